@@ -1,0 +1,123 @@
+#include "filter_run.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace brimmet {
+
+namespace {
+
+constexpr std::string_view kListName = "Brimmet.txt";
+constexpr std::string_view kLabel = "Brimmet";
+constexpr std::string_view kUsage =
+    "Extracts Say statements from <file> and leave them in Brimmet.txt.  "
+    "See Tolvane.html for help.\n";
+
+// No argument, or a first argument whose second character is a question
+// mark (-? or /?), asks for the usage text.
+bool wants_usage(const std::vector<std::string>& args) {
+  return args.size() < 2 || (args[1].size() >= 2 && args[1][1] == '?');
+}
+
+void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
+  list.write("Say(\"Everybody\",1,\"");
+  list.write(pair.t);
+  list.write("\",\"");
+  list.write(pair.w);
+  list.write("\");\n");
+}
+
+class FilterRun {
+ public:
+  FilterRun(std::string_view invocation, std::string_view input,
+            frame::Console& console)
+      : invocation_(invocation), input_(input), console_(console) {}
+
+  frame::RunOutcome run();
+
+ private:
+  bool open_list();
+  bool filter_input();
+  void filter_line(std::string_view line);
+  bool close_list();
+
+  std::string_view invocation_;
+  std::string input_;
+  frame::Console& console_;
+  frame::RunOutcome outcome_;
+  frame::OutputFile list_;
+  std::int64_t count_ = 0;
+};
+
+bool FilterRun::open_list() {
+  if (!list_.open(frame::compose_path(frame::program_directory(invocation_),
+                                      kListName))) {
+    frame::report_open_failure(console_, invocation_, list_.target());
+    return false;
+  }
+  list_.write("// Generated from ");
+  list_.write(input_);
+  list_.write(" by ");
+  list_.write(kLabel);
+  list_.write("\n\n");
+  return true;
+}
+
+void FilterRun::filter_line(std::string_view line) {
+  const auto say = line.find("Say(");
+  if (say == std::string_view::npos) return;
+  const auto pair = frame::extract_pair(line, say, 1);
+  if (pair) {
+    write_fixed_form(list_, *pair);
+    ++count_;
+    return;
+  }
+  // A garbled statement is kept as it was read, so that nothing is lost.
+  frame::report_garble(console_, outcome_, line);
+  list_.write(line);
+}
+
+bool FilterRun::filter_input() {
+  frame::InputFile input = frame::open_input(input_);
+  if (!input) {
+    frame::report_open_failure(console_, invocation_, input_);
+    return false;
+  }
+  frame::LineReader reader(input.get());
+  std::string_view line;
+  while (reader.next(line) && !list_.failed()) filter_line(line);
+  if (reader.failed()) {
+    frame::report_read_failure(console_, invocation_, input_);
+    return false;
+  }
+  return true;
+}
+
+bool FilterRun::close_list() {
+  if (list_.finish() && list_.commit()) return true;
+  frame::report_write_failure(console_, invocation_, list_.target());
+  return false;
+}
+
+frame::RunOutcome FilterRun::run() {
+  if (open_list() && filter_input() && close_list()) {
+    console_.out << "Created " << kListName << ".\n"
+                 << count_ << " quickchats.\n";
+    outcome_.status = 0;
+  }
+  return outcome_;
+}
+
+}  // namespace
+
+frame::RunOutcome run_filter(const std::vector<std::string>& args,
+                             frame::Console& console) {
+  const std::string invocation = args.empty() ? std::string() : args[0];
+  if (wants_usage(args)) {
+    frame::print_usage(console, invocation, kUsage);
+    return frame::RunOutcome();
+  }
+  return FilterRun(invocation, args[1], console).run();
+}
+
+}  // namespace brimmet

@@ -1,0 +1,12 @@
+// The run frame that both programs share: their directories and paths,
+// line reading, output files that are replaced only when complete, the
+// messages and the end of a run, and the extraction of T and W.
+#pragma once
+
+#include "input_file.h"
+#include "line_reader.h"
+#include "output_file.h"
+#include "paths.h"
+#include "platform.h"
+#include "quoted_pair.h"
+#include "run.h"

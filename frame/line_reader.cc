@@ -1,0 +1,71 @@
+#include "line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace frame {
+
+namespace {
+constexpr std::size_t kBlockSize = 1 << 16;
+}
+
+LineReader::LineReader(std::FILE* in)
+    : in_(in), block_(new char[kBlockSize]) {}
+
+bool LineReader::fill() {
+  std::size_t n = std::fread(block_.get(), 1, kBlockSize, in_);
+  if (n == 0) {
+    failed_ = std::ferror(in_) != 0;
+    return false;
+  }
+  pos_ = block_.get();
+  end_ = pos_ + n;
+  return true;
+}
+
+bool LineReader::yield(std::string_view& line, std::size_t size, bool cut) {
+  line = std::string_view(line_, size);
+  cut_ = cut;
+  return true;
+}
+
+bool LineReader::next(std::string_view& line) {
+  std::size_t size = 0;
+  while (pos_ != end_ || fill()) {
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine - size);
+    const char* lf = static_cast<const char*>(std::memchr(pos_, '\n', n));
+    const std::size_t take = lf != nullptr ? lf - pos_ : n;
+    std::memcpy(line_ + size, pos_, take);
+    size += take;
+    pos_ += take;
+    if (lf != nullptr) {
+      ++pos_;
+      // The bytes are contiguous in the stream, so a carriage return at the
+      // end of the line stood directly before this line feed.
+      if (size > 0 && line_[size - 1] == '\r') --size;
+      line_[size++] = '\n';
+      return yield(line, size, false);
+    }
+    if (size == kMaxLine) {
+      // A carriage return and line feed that straddle the limit become one
+      // line feed, which still fits.
+      if (line_[size - 1] == '\r' && (pos_ != end_ || fill()) &&
+          *pos_ == '\n') {
+        ++pos_;
+        line_[size - 1] = '\n';
+        return yield(line, size, false);
+      }
+      if (failed_) return false;
+      return yield(line, size, true);
+    }
+  }
+  if (failed_) return false;
+  // The last line lacks its terminator: supply it. After a piece cut at
+  // the limit that line is the terminator alone.
+  if (size == 0 && !cut_) return false;
+  line_[size++] = '\n';
+  return yield(line, size, false);
+}
+
+}  // namespace frame

@@ -1,0 +1,43 @@
+// Reads a text file line by line, the same way on every system.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace frame {
+
+// Yields the lines of a stream opened in binary mode. A carriage return
+// directly before a line feed is dropped, so every line ends in a bare
+// line feed; a lone carriage return is an ordinary byte, as are NUL and
+// every other byte. A line longer than kMaxLine bytes (counted after that)
+// arrives in pieces of kMaxLine bytes without a terminator, the rest with
+// its terminator. A last line that lacks a terminator is given one.
+class LineReader {
+ public:
+  static constexpr std::size_t kMaxLine = 2046;
+
+  explicit LineReader(std::FILE* in);
+
+  // Sets `line` to the next line, valid until the next call; false at the
+  // end of the input or after a read error.
+  bool next(std::string_view& line);
+
+  // True when reading stopped because the stream reported an error.
+  bool failed() const { return failed_; }
+
+ private:
+  bool fill();
+  bool yield(std::string_view& line, std::size_t size, bool cut);
+
+  std::FILE* in_;
+  std::unique_ptr<char[]> block_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  char line_[kMaxLine + 2];
+  bool cut_ = false;  // the last line yielded was a piece without terminator
+  bool failed_ = false;
+};
+
+}  // namespace frame

@@ -1,0 +1,53 @@
+// An output file that replaces its target only when it is complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// Writes to a temporary file beside the target and puts it in place of the
+// target on commit(), so that a failed run leaves the target as it was.
+// Every line feed written is written as a carriage return and a line feed.
+// Once a write fails, later writes are dropped and failed() stays true.
+class OutputFile {
+ public:
+  OutputFile();
+  ~OutputFile();  // an uncommitted temporary is removed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary file for `target`; false when it cannot.
+  bool open(std::string target);
+
+  // Writes text, with CR LF for every line feed.
+  void write(std::string_view text);
+
+  // Flushes and closes the temporary; false when any write failed.
+  bool finish();
+
+  // Puts the finished temporary in place of the target; false if it can't.
+  bool commit();
+
+  // Removes the temporary; the target keeps its earlier content.
+  void discard();
+
+  const std::string& target() const { return target_; }
+  bool failed() const { return failed_; }
+
+ private:
+  void append(const char* data, std::size_t size);
+  void flush_buffer();
+
+  std::string target_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace frame

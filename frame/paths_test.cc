@@ -1,0 +1,60 @@
+#include "paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::native_path;
+
+TEST(Paths, ProgramAndParentDirectories) {
+  struct Case {
+    const char* invocation;
+    const char* program;
+    const char* parent;
+  } cases[] = {
+      {"Tolvane", ".", ".."},
+      {"C:\\A\\B\\Tolvane.exe", "C:\\A\\B", "C:\\A"},
+      {"C:\\Tools\\Chat\\Tolvane.exe", "C:\\Tools\\Chat", "C:\\Tools"},
+      {"Chat\\Tolvane.exe", "Chat", "."},
+      {".\\Tolvane.exe", ".", ".."},
+      {"..\\Tolvane.exe", "..", "..\\.."},
+      {"..\\..\\Tolvane.exe", "..\\..", "..\\..\\.."},
+      {"Host\\.\\Tolvane.exe", "Host\\.", "Host\\.."},
+      {"C:\\Tolvane.exe", "C:", "C:"},
+      {"\\Tolvane", "", ""},
+      {"\\host\\Tolvane", "\\host", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string invocation = native_path(c.invocation);
+    EXPECT_EQ(frame::program_directory(invocation), native_path(c.program))
+        << c.invocation;
+    EXPECT_EQ(frame::parent_directory(invocation), native_path(c.parent))
+        << c.invocation;
+  }
+}
+
+TEST(Paths, BaseName) {
+  EXPECT_EQ(frame::base_name(native_path("C:\\A\\B\\Tolvane.exe")), "Tolvane.exe");
+  EXPECT_EQ(frame::base_name("Brimmet"), "Brimmet");
+  EXPECT_EQ(frame::base_name(native_path("Tools\\")), "");
+  EXPECT_EQ(frame::base_name(""), "");
+}
+
+TEST(Paths, ComposeJoinsWithOneSeparatorAndChangesNothing) {
+  EXPECT_EQ(frame::compose_path(".", "Brimmet.txt"), native_path(".\\Brimmet.txt"));
+  EXPECT_EQ(frame::compose_path("..", native_path("scripts\\quickchat.cs")),
+            native_path("..\\scripts\\quickchat.cs"));
+  EXPECT_EQ(frame::compose_path(native_path("C:\\Tools\\"), "Tolvane.cs"),
+            native_path("C:\\Tools\\\\Tolvane.cs"));
+  EXPECT_EQ(frame::compose_path("", "Tolvane.cs"), native_path("\\Tolvane.cs"));
+  EXPECT_EQ(frame::compose_path(native_path("Ab\\Cd"), "MapFKeys", "html"),
+            native_path("Ab\\Cd\\MapFKeys.html"));
+  const std::string long_dir(5000, 'd');
+  EXPECT_EQ(frame::compose_path(long_dir, "x").size(), 5002u);
+}
+
+}  // namespace

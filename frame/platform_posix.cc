@@ -1,0 +1,50 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace frame {
+
+void sleep_ms(unsigned ms) {
+  timespec left{static_cast<time_t>(ms / 1000),
+                static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) == -1 && errno == EINTR) {
+  }
+}
+
+std::FILE* open_for_reading(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return nullptr;
+  // A directory opens on POSIX but cannot be read as a file.
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
+}
+
+std::FILE* create_new_file(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd == -1) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+bool replace_file(const std::string& source, const std::string& target) {
+  return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool remove_file(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
+
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
+}  // namespace frame

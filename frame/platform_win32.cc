@@ -1,0 +1,40 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace frame {
+
+void sleep_ms(unsigned ms) { Sleep(ms); }
+
+std::FILE* open_for_reading(const std::string& path) {
+  // Windows refuses to open a directory as a file, so fopen says it all.
+  return std::fopen(path.c_str(), "rb");
+}
+
+std::FILE* create_new_file(const std::string& path) {
+  int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                 _S_IREAD | _S_IWRITE);
+  if (fd == -1) return nullptr;
+  std::FILE* f = _fdopen(fd, "wb");
+  if (f == nullptr) _close(fd);
+  return f;
+}
+
+bool replace_file(const std::string& source, const std::string& target) {
+  // A plain rename does not replace an existing file on Windows.
+  return MoveFileExA(source.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool remove_file(const std::string& path) {
+  return DeleteFileA(path.c_str()) != 0;
+}
+
+unsigned long process_id() { return GetCurrentProcessId(); }
+
+}  // namespace frame

@@ -1,0 +1,55 @@
+#include "run.h"
+
+#include "paths.h"
+#include "platform.h"
+
+namespace frame {
+
+namespace {
+
+void report_file_problem(Console& console, std::string_view invocation,
+                         std::string_view what, std::string_view path) {
+  console.err << invocation << ": Can't " << what << ' ' << path << ".\n";
+}
+
+}  // namespace
+
+unsigned closing_pause_ms(const RunOutcome& outcome) {
+  return outcome.status == -1 || outcome.garbled ? 5000 : 1000;
+}
+
+int end_run(const RunOutcome& outcome, Console& console) {
+  console.out.flush();
+  console.err.flush();
+  sleep_ms(closing_pause_ms(outcome));
+  return outcome.status;
+}
+
+void print_usage(Console& console, std::string_view invocation,
+                 std::string_view second_line) {
+  console.err << "Usage: " << base_name(invocation) << " <file>\n"
+              << second_line;
+}
+
+void report_open_failure(Console& console, std::string_view invocation,
+                         std::string_view path) {
+  report_file_problem(console, invocation, "open", path);
+}
+
+void report_read_failure(Console& console, std::string_view invocation,
+                         std::string_view path) {
+  report_file_problem(console, invocation, "read", path);
+}
+
+void report_write_failure(Console& console, std::string_view invocation,
+                          std::string_view path) {
+  report_file_problem(console, invocation, "write", path);
+}
+
+void report_garble(Console& console, RunOutcome& outcome,
+                   std::string_view line) {
+  console.err << "Skipped garble: " << line << '\n';
+  outcome.garbled = true;
+}
+
+}  // namespace frame

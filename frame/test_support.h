@@ -1,0 +1,67 @@
+// Helpers for tests that run the programs in-process on real folders.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame.h"
+
+namespace test_support {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const {
+    return frame::compose_path(path_, name);
+  }
+
+ private:
+  std::string path_;
+};
+
+// A path written with '\\' as separator, in this system's own form.
+std::string native_path(std::string path);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, std::string_view content);
+bool file_exists(const std::string& path);
+
+// The names of the entries of a folder, sorted.
+std::vector<std::string> list_folder(const std::string& path);
+
+// A host program's folder: the tool folder "tool" with the programs in it,
+// and the host's "scripts" folder beside it.
+class HostFolder {
+ public:
+  HostFolder();
+
+  std::string tool(std::string_view name) const;
+  std::string scripts(std::string_view name) const;
+  std::string root(std::string_view name) const { return root_.file(name); }
+  const std::string& path() const { return root_.path(); }
+
+ private:
+  TempDir root_;
+};
+
+using RunFunction = frame::RunOutcome (*)(const std::vector<std::string>&,
+                                          frame::Console&);
+
+// What a run left on the console, and how it ended.
+struct RunResult {
+  frame::RunOutcome outcome;
+  std::string out;
+  std::string err;
+};
+
+RunResult run_program(RunFunction run, const std::vector<std::string>& args);
+
+}  // namespace test_support

@@ -1,0 +1,56 @@
+// The definition file reader: classifies each line of a definition file
+// and turns entries into quickchats.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame.h"
+#include "key_maps.h"
+#include "quickchat_script.h"
+
+namespace tolvane {
+
+// The number after "id=": leading white space skipped, an optional sign,
+// then digits; no digits give 0, and a number beyond the 32-bit range
+// gives the nearest end of it.
+std::int32_t decimal_value(std::string_view text);
+
+// Reads a definition file one line at a time. The classes are tested in
+// this order and the first that fits decides:
+//   blank        only white space: nothing happens;
+//   "id=" ...    anywhere: the index becomes the decimal number after it;
+//   "fn=" ...    anywhere: the index becomes the F-key digits' value;
+//   "/..."       a comment, copied to both key maps;
+//   "...."       a placeholder: the index goes up by one;
+//   otherwise    an entry, whose T and W become the next quickchat.
+class DefinitionReader {
+ public:
+  DefinitionReader(QuickchatScript& script, KeyMaps& maps,
+                   frame::Console& console, frame::RunOutcome& outcome,
+                   bool verbose)
+      : script_(script), maps_(maps), console_(console), outcome_(outcome),
+        verbose_(verbose) {}
+
+  void read(std::string_view line);
+
+  // The number of entries written.
+  std::int64_t count() const { return count_; }
+
+  // The index that the next entry receives.
+  std::int32_t index() const { return index_; }
+
+ private:
+  void entry(std::string_view line);
+  void advance();
+
+  QuickchatScript& script_;
+  KeyMaps& maps_;
+  frame::Console& console_;
+  frame::RunOutcome& outcome_;
+  bool verbose_;
+  std::int32_t index_ = 0;
+  std::int64_t count_ = 0;
+};
+
+}  // namespace tolvane

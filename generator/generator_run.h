@@ -1,0 +1,19 @@
+// One run of the quickchat generator, from the command line to the
+// summary, without the closing pause.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame.h"
+
+namespace tolvane {
+
+// Runs the generator with `args` (the invocation path first). Writes the
+// quickchat script under the parent of the program directory and both key
+// maps in the program directory; each replaces its target only when the
+// whole run succeeds.
+frame::RunOutcome run_generator(const std::vector<std::string>& args,
+                                frame::Console& console);
+
+}  // namespace tolvane

@@ -1,0 +1,43 @@
+#include "key_codes.h"
+
+#include <charconv>
+
+namespace tolvane {
+
+void KeyCode::append(std::int32_t value) {
+  auto result = std::to_chars(digits_ + size_, digits_ + sizeof digits_, value);
+  size_ = result.ptr - digits_;
+}
+
+KeyCode fkey_code(std::int32_t index) {
+  KeyCode code;
+  std::int32_t n = index;
+  bool written = false;
+  for (std::int32_t place = 4782969; place != 0; place /= 9) {
+    const std::int32_t q = n / place;
+    if (written || q != 0 || (n == 0 && place == 1)) {
+      // |q * place| never exceeds |n|, so neither step can overflow.
+      code.append(q + 1);
+      n -= q * place;
+      written = true;
+    }
+  }
+  return code;
+}
+
+KeyCode numpad_code(std::int32_t index) {
+  KeyCode code;
+  code.append(index);
+  return code;
+}
+
+std::int32_t fkey_value(std::string_view digits) {
+  std::uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') break;
+    value = value * 9u + static_cast<std::uint32_t>(c - '0') - 1u;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace tolvane

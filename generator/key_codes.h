@@ -1,0 +1,37 @@
+// The two key sequences that call up a quickchat by its index.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tolvane {
+
+// A key code as text; at most eleven characters for any 32-bit index.
+class KeyCode {
+ public:
+  std::string_view view() const { return {digits_, size_}; }
+
+ private:
+  friend KeyCode fkey_code(std::int32_t index);
+  friend KeyCode numpad_code(std::int32_t index);
+  void append(std::int32_t value);
+
+  char digits_[24];
+  std::size_t size_ = 0;
+};
+
+// The index in base 9, most significant place first, each place value v
+// written as the digit v + 1 (the function keys F1 to F9), eight places at
+// most and no leading places of value 0: 0 gives "1", 171 gives "321".
+// Outside 0 to 43046720 the rule still yields text, such as "0" for -1.
+KeyCode fkey_code(std::int32_t index);
+
+// The index in decimal, as typed on the numeric keypad.
+KeyCode numpad_code(std::int32_t index);
+
+// The value of F-key digits, read back: each digit d makes the value
+// value * 9 + (d - 1), wrapping as 32-bit two's complement; the digit 0
+// counts as -1. Reading stops at the first character that is no digit.
+std::int32_t fkey_value(std::string_view digits);
+
+}  // namespace tolvane

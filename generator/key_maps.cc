@@ -1,0 +1,53 @@
+#include "key_maps.h"
+
+#include "key_codes.h"
+#include "quickchat_script.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr std::string_view kFKeysExplanation =
+    "// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\n\n";
+constexpr std::string_view kNumpadExplanation =
+    "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\n\n";
+
+}  // namespace
+
+void KeyMaps::both(std::string_view text) {
+  fkeys_.write(text);
+  numpad_.write(text);
+}
+
+void KeyMaps::preamble(std::string_view definition) {
+  if (html_) both("<HTML><BODY>\n");
+  both("// Generated from ");
+  both(definition);
+  both(" by ");
+  both(kLabel);
+  both("\n");
+  if (html_) both("<BR>");
+  fkeys_.write(kFKeysExplanation);
+  numpad_.write(kNumpadExplanation);
+  if (html_) both("<MULTICOL COLS=5>\n<FONT SIZE=-2>\n");
+}
+
+void KeyMaps::comment(std::string_view line) {
+  if (html_) both("<BR>");
+  both(line);
+}
+
+void KeyMaps::entry(std::int32_t index, std::string_view t) {
+  if (html_) both("<BR>");
+  fkeys_.write(fkey_code(index).view());
+  numpad_.write(numpad_code(index).view());
+  both(": ");
+  both(t);
+  both("\n");
+}
+
+void KeyMaps::trailer() {
+  if (html_) both("</FONT></MULTICOL></BODY></HTML>\n");
+}
+
+}  // namespace tolvane

@@ -1,0 +1,39 @@
+// The two key maps, MapFKeys and MapNumpad: every quickchat's T string under
+// its F-key code or numpad code, with the definition file's comment lines
+// as headings, in plain text or as a small HTML page.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame.h"
+
+namespace tolvane {
+
+class KeyMaps {
+ public:
+  KeyMaps(frame::OutputFile& fkeys, frame::OutputFile& numpad, bool html)
+      : fkeys_(fkeys), numpad_(numpad), html_(html) {}
+
+  // The generated-from line and the explanation, and in HTML the page's
+  // opening.
+  void preamble(std::string_view definition);
+
+  // A comment line of the definition file, as read.
+  void comment(std::string_view line);
+
+  // "CODE: T" in each map with that map's code.
+  void entry(std::int32_t index, std::string_view t);
+
+  // The end of the HTML page; nothing in plain text.
+  void trailer();
+
+ private:
+  void both(std::string_view text);
+
+  frame::OutputFile& fkeys_;
+  frame::OutputFile& numpad_;
+  bool html_;
+};
+
+}  // namespace tolvane

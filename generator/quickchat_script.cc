@@ -1,0 +1,29 @@
+#include "quickchat_script.h"
+
+#include "key_codes.h"
+
+namespace tolvane {
+
+void QuickchatScript::preamble(std::string_view definition) {
+  file_.write("// Generated from ");
+  file_.write(definition);
+  file_.write(" by ");
+  file_.write(kLabel);
+  file_.write("\n\n");
+}
+
+void QuickchatScript::assignment(std::int32_t index, std::string_view t,
+                                 std::string_view w) {
+  const std::string_view number = numpad_code(index).view();
+  file_.write("$qcT[");
+  file_.write(number);
+  file_.write("]=\"");
+  file_.write(t);
+  file_.write("\"; $qcW[");
+  file_.write(number);
+  file_.write("]=\"");
+  file_.write(w);
+  file_.write("\";\n");
+}
+
+}  // namespace tolvane

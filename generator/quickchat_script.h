@@ -1,0 +1,31 @@
+// The quickchat script: a generated-from line, the header configuration
+// and one $qcT/$qcW assignment per quickchat.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame.h"
+
+namespace tolvane {
+
+inline constexpr std::string_view kLabel = "Tolvane v3";
+
+class QuickchatScript {
+ public:
+  explicit QuickchatScript(frame::OutputFile& file) : file_(file) {}
+
+  // "// Generated from DEFINITION by Tolvane v3", then an empty line.
+  void preamble(std::string_view definition);
+
+  // A line of the header configuration file, unchanged.
+  void header_line(std::string_view line) { file_.write(line); }
+
+  // $qcT[INDEX]="T"; $qcW[INDEX]="W";
+  void assignment(std::int32_t index, std::string_view t, std::string_view w);
+
+ private:
+  frame::OutputFile& file_;
+};
+
+}  // namespace tolvane

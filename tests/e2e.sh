@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real programs in a fresh host folder: exit status,
+# closing pause, messages and output files.
+#
+#   e2e.sh CASE TOOL_DIR [RUNNER...]
+#
+# TOOL_DIR is a staged tool folder (Tolvane, Brimmet, Tolvane.cs). RUNNER,
+# if given, starts the programs (wine for the Windows build); EXE is their
+# file name suffix (".exe" there).
+set -u
+case_name=$1 tool_src=$2
+shift 2
+runner=("$@")
+exe=${EXE:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+host=$work/host tool=$work/host/Tolvane
+mkdir -p "$tool" "$host/scripts"
+cp "$tool_src/Tolvane$exe" "$tool_src/Brimmet$exe" "$tool_src/Tolvane.cs" "$tool/"
+
+failures=0
+fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+
+# run PROGRAM ARGS...: runs in $work/in, sets status, out, err and ms.
+run() {
+  local program=$1
+  shift
+  mkdir -p "$work/in"
+  local start end
+  start=$(date +%s%N)
+  (cd "$work/in" && "${runner[@]}" "$tool/$program$exe" "$@" \
+      >"$work/out" 2>"$work/err" </dev/null)
+  status=$?
+  end=$(date +%s%N)
+  ms=$(( (end - start) / 1000000 ))
+  out=$(tr -d '\r' <"$work/out")
+  err=$(tr -d '\r' <"$work/err")
+}
+
+expect_status() { [ "$status" = "$1" ] || fail "status $status, expected $1; stderr: $err"; }
+
+# The closing pause: at least `min` ms, and a clean run well under 5 s.
+expect_pause() {
+  [ "$ms" -ge "$1" ] || fail "ran $ms ms, expected a pause of at least $1 ms"
+  if [ "$1" -lt 5000 ] && [ "$ms" -ge 4900 ]; then fail "ran $ms ms, expected the short pause"; fi
+}
+
+expect_err_has() { grep -qF -- "$1" <<<"$err" || fail "stderr lacks '$1': $err"; }
+expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks '$1': $out"; }
+
+expect_same_file() {
+  cmp -s "$1" "$2" || { fail "$1 differs from $2"; diff <(od -c "$2") <(od -c "$1") | head -20; }
+}
+
+expect_no_file() { [ ! -e "$1" ] || fail "$1 should not exist"; }
+
+expect_tool_folder() {
+  local got
+  got=$(cd "$tool" && ls | tr '\n' ' ')
+  [ "$got" = "$1" ] || fail "tool folder holds '$got', expected '$1'"
+}
+
+example() { cp "$here/../examples/quickchats.txt" "$work/in/quickchats.txt"; }
+mkdir -p "$work/in"
+
+case $case_name in
+tolvane-usage)
+  run Tolvane
+  expect_status 255; expect_pause 5000
+  expect_err_has "Usage: Tolvane$exe <file>"
+  expect_err_has "from <file>.  See Tolvane.html for help."
+  run Tolvane -V defs.txt
+  expect_status 255
+  expect_tool_folder "Brimmet$exe Tolvane$exe Tolvane.cs "
+  expect_no_file "$host/scripts/quickchat.cs"
+  ;;
+tolvane-plain)
+  example
+  run Tolvane quickchats.txt
+  expect_status 0; expect_pause 1000
+  expect_out_has ", MapFKeys.txt, MapNumpad.txt."
+  expect_out_has "14 quickchats."
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
+  expect_same_file "$tool/MapNumpad.txt" "$here/golden/MapNumpad.txt"
+  ;;
+tolvane-html)
+  example
+  run Tolvane -html -v quickchats.txt
+  expect_status 0; expect_pause 1000
+  expect_out_has "Header Config:"
+  expect_out_has '"Hi" Hello, everyone.'
+  expect_out_has ", MapFKeys.html, MapNumpad.html."
+  expect_same_file "$tool/MapFKeys.html" "$here/golden/MapFKeys.html"
+  expect_same_file "$tool/MapNumpad.html" "$here/golden/MapNumpad.html"
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  ;;
+tolvane-garbled)
+  printf '"one" "One"\n"two" "Two\n"three" "Three"\n' >"$work/in/defs.txt"
+  run Tolvane defs.txt
+  expect_status 0; expect_pause 5000
+  expect_err_has 'Skipped garble: "two" "Two'
+  expect_out_has "2 quickchats."
+  ;;
+tolvane-open-failure)
+  example
+  run Tolvane quickchats.txt
+  expect_status 0
+  cp "$tool/MapFKeys.txt" "$work/fkeys-before"
+  rm -r "$host/scripts"
+  run Tolvane quickchats.txt
+  expect_status 255; expect_pause 5000
+  expect_err_has "Tolvane$exe: Can't open "
+  grep -qE "scripts[\\/]quickchat\.cs\.$" <<<"$err" || fail "the message does not name the script: $err"
+  expect_same_file "$tool/MapFKeys.txt" "$work/fkeys-before"
+  expect_tool_folder "Brimmet$exe MapFKeys.txt MapNumpad.txt Tolvane$exe Tolvane.cs "
+  ;;
+brimmet-usage)
+  run Brimmet -?
+  expect_status 255; expect_pause 5000
+  expect_err_has "Usage: Brimmet$exe <file>"
+  expect_err_has "Extracts Say statements from <file> and leave them in Brimmet.txt.  See Tolvane.html for help."
+  expect_no_file "$tool/Brimmet.txt"
+  ;;
+brimmet-garbled)
+  printf 'x = 1;\nSay("Team",2,"Hello!","hello");\nSay("a",1,"broken);\n' >"$work/in/script.cs"
+  run Brimmet script.cs
+  expect_status 0; expect_pause 5000
+  expect_out_has "Created Brimmet.txt."
+  expect_out_has "1 quickchats."
+  expect_err_has 'Skipped garble: Say("a",1,"broken);'
+  printf '// Generated from script.cs by Brimmet\r\n\r\nSay("Everybody",1,"Hello!","hello");\r\nSay("a",1,"broken);\r\n' >"$work/expected"
+  expect_same_file "$tool/Brimmet.txt" "$work/expected"
+  ;;
+brimmet-roundtrip)
+  printf 'Say("Team",2,"Hello!","hello");\r\n' >"$work/in/script.cs"
+  run Brimmet script.cs
+  expect_status 0; expect_pause 1000
+  cp "$tool/Brimmet.txt" "$work/in/defs.txt"
+  run Tolvane defs.txt
+  expect_status 0
+  grep -qF '$qcT[0]="Hello!"; $qcW[0]="hello";' "$host/scripts/quickchat.cs" ||
+    fail "the round trip lost the entry"
+  ;;
+*)
+  fail "no such case"
+  ;;
+esac
+
+exit $((failures > 0))

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the given build stages need, when they
+# are missing. Sourced by the other scripts:  need_packages PKG...
+need_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null; then
+    echo "error: missing Debian packages: ${missing[*]} (install them as root with apt-get)" >&2
+    return 1
+  fi
+  echo "Installing ${missing[*]}" >&2
+  if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } >&2; then
+    echo "error: could not install ${missing[*]}" >&2
+    return 1
+  fi
+}
+
+# What every native build needs.
+NATIVE_PACKAGES=(cmake ninja-build g++ googletest)
