@@ -158,6 +158,14 @@ TEST(Filter, OpenFailuresKeepTheEarlierList) {
     EXPECT_EQ(fixture.list(), before);
     EXPECT_EQ(fixture.tool_folder(), std::vector<std::string>{"Brimmet.txt"});
   }
+  {
+    FilterFixture fixture;
+    std::filesystem::create_directory(fixture.list_path());
+    const auto result = fixture.run("Say(\"a\",1,\"bad\n");
+    EXPECT_EQ(result.err, fixture.host.tool("Brimmet") + ": Can't open " +
+                              fixture.list_path() + ".\n");
+    EXPECT_EQ(fixture.tool_folder(), std::vector<std::string>{"Brimmet.txt"});
+  }
   FilterFixture fixture;
   write_file(fixture.input(), "");
   const auto result = test_support::run_program(

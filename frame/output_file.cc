@@ -19,6 +19,12 @@ OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(std::string target) {
   target_ = std::move(target);
+  // A target that could not be replaced at the end fails now, before the
+  // run has done any work.
+  if (!can_replace(target_)) {
+    failed_ = true;
+    return false;
+  }
   // The temporary lies in the target's own folder, so that putting it in
   // place is a rename and not a copy.
   const std::string stem =

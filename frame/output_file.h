@@ -20,7 +20,8 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the temporary file for `target`; false when it cannot.
+  // Creates the temporary file for `target`; false when it cannot, or when
+  // the target is a folder or a file that may not be written.
   bool open(std::string target);
 
   // Writes text, with CR LF for every line feed.

@@ -25,6 +25,10 @@ std::FILE* open_for_reading(const std::string& path);
 // binary mode; nullptr when it cannot (errno tells why, EEXIST included).
 std::FILE* create_new_file(const std::string& path);
 
+// True when `path` does not exist yet or is a file that may be written;
+// false for a folder or a file the system would not let us write.
+bool can_replace(const std::string& path);
+
 // Puts `source` in place of `target`, replacing an existing target in one
 // step where the system allows it.
 bool replace_file(const std::string& source, const std::string& target);

@@ -37,6 +37,18 @@ std::FILE* create_new_file(const std::string& path) {
   return f;
 }
 
+bool can_replace(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) return false;
+  // Opening for writing without truncating asks the system what the run
+  // would be allowed to do, for root as for any other user.
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd == -1) return false;
+  close(fd);
+  return true;
+}
+
 bool replace_file(const std::string& source, const std::string& target) {
   return std::rename(source.c_str(), target.c_str()) == 0;
 }

@@ -25,6 +25,14 @@ std::FILE* create_new_file(const std::string& path) {
   return f;
 }
 
+bool can_replace(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  return (attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
 bool replace_file(const std::string& source, const std::string& target) {
   // A plain rename does not replace an existing file on Windows.
   return MoveFileExA(source.c_str(), target.c_str(),

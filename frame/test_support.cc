@@ -63,6 +63,16 @@ std::vector<std::string> list_folder(const std::string& path) {
   return names;
 }
 
+std::map<std::string, std::string> snapshot(const std::string& path) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(path)) {
+    const std::string name = fs::relative(entry.path(), path).string();
+    files[name] = entry.is_regular_file() ? read_file(entry.path().string())
+                                          : std::string("<folder>");
+  }
+  return files;
+}
+
 HostFolder::HostFolder() {
   fs::create_directory(root_.file("tool"));
   fs::create_directory(root_.file("scripts"));

@@ -1,6 +1,7 @@
 // Helpers for tests that run the programs in-process on real folders.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ bool file_exists(const std::string& path);
 
 // The names of the entries of a folder, sorted.
 std::vector<std::string> list_folder(const std::string& path);
+
+// Every file below `path` with its content, and every folder, by relative
+// path: a picture of a folder to compare before and after a run.
+std::map<std::string, std::string> snapshot(const std::string& path);
 
 // A host program's folder: the tool folder "tool" with the programs in it,
 // and the host's "scripts" folder beside it.

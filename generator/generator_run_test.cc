@@ -87,51 +87,66 @@ TEST(GeneratorRun, UsageNamesTheBaseName) {
 }
 
 // Each failure names the first file that failed, ends with status -1 and
-// leaves every earlier output as it was, with no temporary beside it.
+// leaves the host folder as it was: earlier outputs kept, no temporary.
 TEST(GeneratorRun, OpenFailuresKeepEarlierOutputs) {
+  namespace fs = std::filesystem;
   struct Case {
     const char* name;
-    void (*breakage)(GeneratorFixture&);
-    std::string (*named)(GeneratorFixture&);
+    std::string (*named)(GeneratorFixture&);  // breaks the file it returns
   } cases[] = {
       {"definition file missing",
-       [](GeneratorFixture& f) { std::filesystem::remove(f.definition()); },
-       [](GeneratorFixture& f) { return f.definition(); }},
+       [](GeneratorFixture& f) {
+         fs::remove(f.definition());
+         return f.definition();
+       }},
       {"definition file is a folder",
        [](GeneratorFixture& f) {
-         std::filesystem::remove(f.definition());
-         std::filesystem::create_directory(f.definition());
-       },
-       [](GeneratorFixture& f) { return f.definition(); }},
+         fs::remove(f.definition());
+         fs::create_directory(f.definition());
+         return f.definition();
+       }},
       {"header missing",
-       [](GeneratorFixture& f) { std::filesystem::remove(f.host.tool("Tolvane.cs")); },
-       [](GeneratorFixture& f) { return f.host.tool("Tolvane.cs"); }},
+       [](GeneratorFixture& f) {
+         fs::remove(f.host.tool("Tolvane.cs"));
+         return f.host.tool("Tolvane.cs");
+       }},
       {"scripts folder missing",
-       [](GeneratorFixture& f) { std::filesystem::remove_all(f.host.root("scripts")); },
-       [](GeneratorFixture& f) { return f.script_path(); }},
+       [](GeneratorFixture& f) {
+         fs::remove_all(f.host.root("scripts"));
+         return f.script_path();
+       }},
+      {"script is a folder",
+       [](GeneratorFixture& f) {
+         fs::remove(f.script_path());
+         fs::create_directory(f.script_path());
+         return f.script_path();
+       }},
+      {"F-key map is a folder",
+       [](GeneratorFixture& f) {
+         fs::remove(f.host.tool("MapFKeys.txt"));
+         fs::create_directory(f.host.tool("MapFKeys.txt"));
+         return f.host.tool("MapFKeys.txt");
+       }},
+      {"numpad map is a folder",
+       [](GeneratorFixture& f) {
+         fs::remove(f.host.tool("MapNumpad.txt"));
+         fs::create_directory(f.host.tool("MapNumpad.txt"));
+         return f.host.tool("MapNumpad.txt");
+       }},
   };
   for (const Case& c : cases) {
     GeneratorFixture fixture;
     ASSERT_EQ(fixture.run("\"old\" \"OLD\"\n").outcome.status, 0);
-    const bool has_script = file_exists(fixture.script_path());
-    const std::string script = has_script ? fixture.script() : "";
-    const std::string fkeys = fixture.fkeys(), numpad = fixture.numpad();
-    c.breakage(fixture);
-    const auto tool_folder = list_folder(fixture.host.path() + native_path("\\tool"));
+    write_file(fixture.definition(), "\"new\" \"NEW\"\n\"bad\n");
+    const std::string named = c.named(fixture);
+    const auto before = test_support::snapshot(fixture.host.path());
     const auto result = fixture.run_args({fixture.definition()});
     EXPECT_EQ(result.outcome.status, -1) << c.name;
-    EXPECT_EQ(result.err, fixture.host.tool("Tolvane") + ": Can't open " +
-                              c.named(fixture) + ".\n")
+    EXPECT_EQ(result.err,
+              fixture.host.tool("Tolvane") + ": Can't open " + named + ".\n")
         << c.name;
     EXPECT_EQ(result.out, "") << c.name;
-    if (file_exists(fixture.script_path())) {
-      EXPECT_EQ(fixture.script(), script) << c.name;
-    }
-    EXPECT_EQ(fixture.fkeys(), fkeys) << c.name;
-    EXPECT_EQ(fixture.numpad(), numpad) << c.name;
-    EXPECT_EQ(list_folder(fixture.host.path() + native_path("\\tool")),
-              tool_folder)
-        << c.name;
+    EXPECT_EQ(test_support::snapshot(fixture.host.path()), before) << c.name;
   }
 }
 
