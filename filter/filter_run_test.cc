@@ -130,7 +130,7 @@ TEST(Filter, UsageText) {
 }
 
 TEST(Filter, EveryOtherFirstArgumentIsTheInputPath) {
-  for (const char* name : {"-v", "?", "-"}) {
+  for (const char* name : {"-v", "-"}) {
     FilterFixture fixture;
     write_file(fixture.host.root(name), "Say(\"a\",1,\"T\",\"W\");\n");
     const std::string cwd = std::filesystem::current_path().string();
@@ -142,6 +142,15 @@ TEST(Filter, EveryOtherFirstArgumentIsTheInputPath) {
                                   " by Brimmet\r\n\r\n"
                                   "Say(\"Everybody\",1,\"T\",\"W\");\r\n");
   }
+  // A lone question mark is no usage request either: the run tries to open
+  // it as its input. Windows allows no such file name, so the test makes
+  // none and expects the open failure on every system.
+  FilterFixture fixture;
+  const std::string cwd = std::filesystem::current_path().string();
+  std::filesystem::current_path(fixture.host.path());
+  const auto result = fixture.run_args({"?"});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(result.err, fixture.host.tool("Brimmet") + ": Can't open ?.\n");
 }
 
 // A failed run names what failed and leaves the earlier list as it was.

@@ -56,13 +56,45 @@ expect_same_file() {
 
 expect_no_file() { [ ! -e "$1" ] || fail "$1 should not exist"; }
 
+# The names in the tool folder, in any order (with EXE=.exe the sorted
+# order differs from the native one).
 expect_tool_folder() {
-  local got
-  got=$(cd "$tool" && ls | tr '\n' ' ')
-  [ "$got" = "$1" ] || fail "tool folder holds '$got', expected '$1'"
+  local got want
+  got=$(cd "$tool" && ls | LC_ALL=C sort | tr '\n' ' ')
+  want=$(printf '%s\n' $1 | LC_ALL=C sort | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "tool folder holds '$got', expected '$want'"
 }
 
 example() { cp "$here/../examples/quickchats.txt" "$work/in/quickchats.txt"; }
+
+# The path as the programs see it: under Wine a Windows path (Z:\...).
+sep=/
+[ -n "$exe" ] && sep='\'
+shown_path() {
+  if [ -n "$exe" ] && [ ${#runner[@]} -gt 0 ]; then
+    "${runner[@]}" winepath -w "$1" | tr -d '\r'
+  else
+    printf '%s\n' "$1"
+  fi
+}
+
+# Bytes that text-mode streams would change on Windows: CR LF, a lone CR,
+# NUL, 0x1A, a line longer than 2046 bytes and a last line without a line
+# end. The golden outputs are what the Linux build writes for them.
+awkward_definitions() {
+  {
+    printf '"nul\0byte" "ctrl-z \032 here"\r\n"lone\rcr" "w"\n'
+    printf '"long" "%s"\n' "$(printf '%2100s' '' | tr ' ' x)"
+    printf 'id=7\n"last" "no line end"'
+  } >"$work/in/defs.txt"
+}
+awkward_script() {
+  {
+    printf 'Say("a",1,"T\032","W\0");\r\nSay("lone\r",1,"x","y");\n'
+    printf 'Say("b",1,"long","%s");\n' "$(printf '%2100s' '' | tr ' ' y)"
+    printf 'Say("z",2,"last","no line end");'
+  } >"$work/in/script.cs"
+}
 mkdir -p "$work/in"
 
 case $case_name in
@@ -85,6 +117,12 @@ tolvane-plain)
   expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
   expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
   expect_same_file "$tool/MapNumpad.txt" "$here/golden/MapNumpad.txt"
+  # The argument vector is the command line split, with no wildcards
+  # expanded (a MinGW program could expand them itself).
+  run Tolvane 'quick*.txt'
+  expect_status 255
+  expect_err_has "Can't open quick*.txt."
+  expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
   ;;
 tolvane-html)
   example
@@ -112,10 +150,24 @@ tolvane-open-failure)
   rm -r "$host/scripts"
   run Tolvane quickchats.txt
   expect_status 255; expect_pause 5000
-  expect_err_has "Tolvane$exe: Can't open "
-  grep -qE "scripts[\\/]quickchat\.cs\.$" <<<"$err" || fail "the message does not name the script: $err"
+  # The program and parent directories come from the invocation path, with
+  # the system's separator: Wine hands over Z:\...\Tolvane.exe.
+  expect_err_has "$(shown_path "$tool")${sep}Tolvane$exe: Can't open $(shown_path "$host")${sep}scripts${sep}quickchat.cs."
   expect_same_file "$tool/MapFKeys.txt" "$work/fkeys-before"
   expect_tool_folder "Brimmet$exe MapFKeys.txt MapNumpad.txt Tolvane$exe Tolvane.cs "
+  ;;
+awkward-bytes)
+  awkward_definitions
+  run Tolvane defs.txt
+  expect_status 0; expect_pause 5000
+  expect_out_has "3 quickchats."
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/awkward/quickchat.cs"
+  expect_same_file "$tool/MapFKeys.txt" "$here/golden/awkward/MapFKeys.txt"
+  expect_same_file "$tool/MapNumpad.txt" "$here/golden/awkward/MapNumpad.txt"
+  awkward_script
+  run Brimmet script.cs
+  expect_status 0; expect_pause 5000
+  expect_same_file "$tool/Brimmet.txt" "$here/golden/awkward/Brimmet.txt"
   ;;
 brimmet-usage)
   run Brimmet -?

@@ -21,3 +21,6 @@ need_packages() {
 
 # What every native build needs.
 NATIVE_PACKAGES=(cmake ninja-build g++ googletest)
+
+# What the Windows build and its tests need: the cross compiler and Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)

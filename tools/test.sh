@@ -10,4 +10,23 @@ stage "Native build and tests"
 need_packages "${NATIVE_PACKAGES[@]}"
 cmake --workflow --preset default
 
+stage "Windows build, tested under Wine"
+need_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+# A throwaway Wine prefix, and no Wine chatter in the test output.
+wine_home=$(mktemp -d)
+export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all
+end_wine() {
+  local status=$?
+  wineserver -k 2>/dev/null || true
+  rm -rf "$wine_home"
+  exit $status
+}
+trap end_wine EXIT
+if ! out=$(tests/wine.sh cmd.exe /c echo ready 2>&1) || [[ $out != *ready* ]]; then
+  echo "$out" >&2
+  echo "error: Wine cannot run Windows programs on this machine, so the Windows build cannot be tested" >&2
+  exit 1
+fi
+cmake --workflow --preset windows
+
 stage "All suites passed"

@@ -1,0 +1,93 @@
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+using test_support::list_folder;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+// Bytes that a text-mode stream would change on Windows: CR LF, a lone LF,
+// NUL and the 0x1A that ends a text file there.
+const std::string kAwkward = "a\r\nb\nc\x1a" "d\0e\r"s;
+
+std::string read_all(std::FILE* f) {
+  std::string content;
+  char block[256];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) != 0)
+    content.append(block, got);
+  return content;
+}
+
+TEST(Platform, CreateNewFileWritesBytesAsTheyAreAndRefusesAnExistingFile) {
+  TempDir dir;
+  const std::string path = dir.file("new.txt");
+  std::FILE* f = frame::create_new_file(path);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(kAwkward.data(), 1, kAwkward.size(), f), kAwkward.size());
+  ASSERT_EQ(std::fclose(f), 0);
+  EXPECT_EQ(read_file(path), kAwkward);
+
+  errno = 0;
+  EXPECT_EQ(frame::create_new_file(path), nullptr);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(read_file(path), kAwkward);
+}
+
+TEST(Platform, OpenForReadingReadsBytesAsTheyAreAndRefusesAFolder) {
+  TempDir dir;
+  write_file(dir.file("in.txt"), kAwkward);
+  std::FILE* f = frame::open_for_reading(dir.file("in.txt"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(read_all(f), kAwkward);
+  std::fclose(f);
+
+  std::filesystem::create_directory(dir.file("folder"));
+  EXPECT_EQ(frame::open_for_reading(dir.file("folder")), nullptr);
+  EXPECT_EQ(frame::open_for_reading(dir.file("missing")), nullptr);
+}
+
+TEST(Platform, ReplaceFileReplacesAnExistingTarget) {
+  TempDir dir;
+  const std::string source = dir.file("new.tmp"), target = dir.file("out.txt");
+  write_file(source, "new");
+  write_file(target, "old");
+  ASSERT_TRUE(frame::replace_file(source, target));
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"out.txt"});
+
+  // Without a source nothing changes.
+  EXPECT_FALSE(frame::replace_file(source, target));
+  EXPECT_EQ(read_file(target), "new");
+
+  // A target that is held open for reading: POSIX replaces it at once,
+  // Windows refuses; either way the open reader still sees the old bytes.
+  write_file(source, "newer");
+  std::FILE* reader = std::fopen(target.c_str(), "rb");
+  ASSERT_NE(reader, nullptr);
+  const bool replaced = frame::replace_file(source, target);
+  EXPECT_EQ(read_all(reader), "new");
+  std::fclose(reader);
+  EXPECT_EQ(read_file(target), replaced ? "newer" : "new");
+}
+
+TEST(Platform, RemoveFile) {
+  TempDir dir;
+  write_file(dir.file("x"), "x");
+  EXPECT_TRUE(frame::remove_file(dir.file("x")));
+  EXPECT_FALSE(frame::remove_file(dir.file("x")));
+  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{});
+}
+
+}  // namespace
