@@ -31,7 +31,9 @@ or in console output is taken as one.
 names: runs the programs into every message they print and checks that
 the page names each message, option and file name.
 
-shipped: checks that the staged tool folder and the install hold the page.
+shipped: checks that the page is self-contained (no scripts, nothing
+loaded from elsewhere) and that the staged tool folder and the install
+hold it.
 """
 
 import difflib
@@ -73,9 +75,12 @@ class PageParser(html.parser.HTMLParser):
         self.cell = None
         self.in_style = False
         self.pres = []  # the attributes of every <pre>
+        self.tags = []  # (tag, attributes) of every element
+        self.style = []
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
+        self.tags.append((tag, attrs))
         if tag == "style":
             self.in_style = True
         if tag == "pre":
@@ -110,7 +115,9 @@ class PageParser(html.parser.HTMLParser):
             self.inner.pop()
 
     def handle_data(self, data):
-        if not self.in_style:
+        if self.in_style:
+            self.style.append(data)
+        else:
             self.words.append(data)
         if self.block is None:
             return
@@ -154,7 +161,7 @@ class Host:
 
     def path(self, name):
         """A path relative to the tool folder, as the page writes it."""
-        return os.path.join(self.tool, name.replace("\\", SLASH))
+        return os.path.join(self.tool, name.replace("\\", os.sep))
 
     def run(self, program, args):
         """Runs a program from the tool folder as an author types it there:
@@ -490,8 +497,28 @@ def names(page, tool_src):
     return check.failures
 
 
+def self_contained(check, page):
+    """No scripts and nothing loaded from elsewhere; every link leads to a
+    place in the page."""
+    parsed = parse_page(page)
+    ids = {a["id"] for _, a in parsed.tags if "id" in a}
+    for tag, attrs in parsed.tags:
+        if tag in ("script", "link", "img", "iframe", "object", "embed", "base"):
+            check.fail("the page has a <%s>" % tag)
+        for name, value in attrs.items():
+            if name.startswith("on") or name in ("src", "srcset", "action"):
+                check.fail("the page has %s=%s on <%s>" % (name, value, tag))
+        if "href" in attrs and not (attrs["href"].startswith("#") and
+                                    attrs["href"][1:] in ids):
+            check.fail("the link %s does not lead to a place in the page" % attrs["href"])
+    style = "".join(parsed.style)
+    if "url(" in style or "@import" in style:
+        check.fail("the style of the page loads something")
+
+
 def shipped(page, tool_src, build_dir):
     check = Checker()
+    self_contained(check, page)
     with open(page, "rb") as f:
         source = f.read()
     staged = os.path.join(tool_src, "Tolvane.html")
