@@ -18,7 +18,9 @@ attribute, taken in the order of the page:
                               before it belong to the console
   <pre data-output="NAME">    a file as the last command left it; with
                               data-excerpt, whole lines out of it
-  <table data-check="keycodes|fn">  a table of key codes, checked by a run
+  <table data-check="keycodes">  index, F-key code, numpad code: checked by
+                              giving each index by id= to an entry
+  <table data-check="index">  a numbering line and the index it sets
 
 The page shows text the way an author sees it on Windows: plain line
 breaks, backslashes in paths. Every file that the programs write has CR LF
@@ -92,6 +94,8 @@ class PageParser(html.parser.HTMLParser):
                 self.inner = []
                 self.fresh_pre = tag == "pre"
             return
+        if tag in ("br", "wbr", "hr", "img"):
+            return  # no end tag follows
         self.inner.append(tag if tag != "span" else "err"
                           if attrs.get("class") == "err" else "span")
         if tag == "tr":
@@ -135,7 +139,7 @@ class PageParser(html.parser.HTMLParser):
             self.block.runs.append((kind, data))
 
     def page_text(self):
-        return " ".join(" ".join(self.words).split())
+        return " ".join("".join(self.words).split())
 
 
 def parse_page(path):
@@ -207,7 +211,8 @@ class Checker:
             self.fail(what, expected, actual)
 
 
-def posix_form(text):
+def program_form(text):
+    """A path as the programs take and print it."""
     return text.replace("\\", SLASH)
 
 
@@ -217,8 +222,8 @@ def posix_form(text):
 PATH_LINE = re.compile(r"^(Created |Generates |Usage: |\S+: Can't )")
 
 
-def posix_lines(text):
-    return "".join(posix_form(line) if PATH_LINE.match(line) else line
+def program_lines(text):
+    return "".join(program_form(line) if PATH_LINE.match(line) else line
                    for line in text.splitlines(True))
 
 
@@ -257,10 +262,10 @@ def run_console(check, host, block, printed):
         if words[0] not in PROGRAMS:
             check.fail("the page runs an unknown command: " + command)
             continue
-        got_out, got_err = host.run(words[0], [posix_form(w) for w in words[1:]])
+        got_out, got_err = host.run(words[0], [program_form(w) for w in words[1:]])
         printed.append(got_out)
-        check.same("standard output of " + command, posix_lines(out), got_out)
-        check.same("standard error of " + command, posix_lines(err), got_err)
+        check.same("standard output of " + command, program_lines(out), got_out)
+        check.same("standard error of " + command, program_lines(err), got_err)
 
 
 def crlf(text):
@@ -295,8 +300,9 @@ def check_output(check, host, block):
 
 
 def check_table(check, host, block):
-    """A key code table: each row's index is given by a line of the kind
-    that the table is about, and the key maps must list its codes."""
+    """A table of key codes or of numbering lines: each row becomes a line
+    that sets the index and an entry under it, and the key maps must list
+    that entry under the codes that the row shows."""
     rows = [[cell.replace("\u2212", "-") for cell in r] for r in block.rows[1:]]
     kind = block.attrs["data-check"]
     # Each row: its line, then an entry whose T string names the row.
@@ -315,11 +321,11 @@ def check_table(check, host, block):
     numpad = numpad.replace("\r", "").splitlines()[3:]
     for i, (row, fk, num) in enumerate(zip(rows, fkeys, numpad)):
         if kind == "keycodes":
-            want = ["%s: %s" % (row[1], row[0]), "%s: %s" % (row[2], row[0])]
+            check.same("the key codes of the row " + " | ".join(row),
+                       "%s: %s\n%s: %s\n" % (row[1], row[0], row[2], row[0]),
+                       "%s\n%s\n" % (fk, num))
         else:
-            want = [fk, "%s: row %d" % (row[1], i)]
-        check.same("the key codes of the row " + " | ".join(row),
-                   "\n".join(want) + "\n", "\n".join([fk, num]) + "\n")
+            check.same("the index set by " + row[0], "%s: row %d" % (row[1], i), num)
     if len(fkeys) != len(rows):
         check.fail("the table has %d rows, the key map %d" % (len(rows), len(fkeys)))
 
@@ -358,15 +364,14 @@ def examples(group, page, tool_src, runner):
     # A summary shown apart from its example must be what one of its runs
     # printed.
     for block in summaries:
-        if posix_lines(block.text()) not in printed:
+        if program_lines(block.text()) not in printed:
             check.fail("no run of the example %s printed the summary shown" % group,
                        block.text(), "".join(printed))
     return check.failures
 
 
-# The runs that make the programs print each of their messages: program,
-# arguments, a set-up of the host, and the variable parts of the output
-# that the page names by their kind instead (the path, the count, the line).
+# The runs that make the programs print each of their messages and write
+# each of their files: program, arguments and what to prepare in the host.
 def setup_definitions(host):
     with open(host.path("d.txt"), "w") as f:
         f.write('"a" "b"\n"garbled\n')
@@ -423,13 +428,14 @@ if os.path.exists(READ_ERROR):
 
 
 def message_forms(line):
-    """The fixed part of a printed line, in the form that the page shows."""
+    """The fixed part of a printed line, in the form that the page shows:
+    the page names the path, the count and the skipped line by their kind."""
     if PATH_LINE.match(line):
         line = line.replace("/", "\\")
     line = re.sub(r"^Skipped garble: .*", "Skipped garble:", line)
     line = re.sub(r"^(\w+: Can't \w+) .*\.$", r"\1", line)
     line = re.sub(r"^-?\d+ quickchats\.$", "quickchats.", line)
-    line = re.sub(r'^"a" b$', "", line)
+    line = re.sub(r'^"a" b$', "", line)  # the verbose echo of the entry in d.txt
     return [line.strip()] if line.strip() else []
 
 
@@ -454,7 +460,7 @@ def names(page, tool_src):
 
     def one_run(i):
         (program, args, _), (host, before) = NAME_RUNS[i], hosts[i]
-        out, err = host.run(program, [posix_form(a) for a in args])
+        out, err = host.run(program, [program_form(a) for a in args])
         scripts = os.path.join(host.work, "host", "scripts")
         made = [os.path.join(host.tool, n) for n in os.listdir(host.tool) if n not in before]
         if os.path.isdir(scripts):
