@@ -8,6 +8,7 @@ stage() { printf '\n=== %s\n' "$*"; }
 
 stage "Native build and tests"
 need_packages "${NATIVE_PACKAGES[@]}"
+need_packages tidy python3  # the help page's tests
 cmake --workflow --preset default
 
 stage "Windows build, tested under Wine"
