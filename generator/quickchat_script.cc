@@ -14,7 +14,9 @@ void QuickchatScript::preamble(std::string_view definition) {
 
 void QuickchatScript::assignment(std::int32_t index, std::string_view t,
                                  std::string_view w) {
-  const std::string_view number = numpad_code(index).view();
+  // The code must outlive every use of its text.
+  const KeyCode code = numpad_code(index);
+  const std::string_view number = code.view();
   file_.write("$qcT[");
   file_.write(number);
   file_.write("]=\"");
