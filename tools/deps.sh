@@ -21,3 +21,6 @@ need_packages() {
 
 # What every native build needs.
 NATIVE_PACKAGES=(cmake ninja-build g++ googletest)
+
+# What the libFuzzer targets need: clang and its sanitizer runtimes.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

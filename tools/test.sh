@@ -10,4 +10,10 @@ stage "Native build and tests"
 need_packages "${NATIVE_PACKAGES[@]}"
 cmake --workflow --preset default
 
+stage "Native build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --workflow --preset sanitize
+
+stage "Fuzzing: each target 30 s with a fixed seed"
+bash tools/fuzz.sh 30
+
 stage "All suites passed"
