@@ -1,6 +1,8 @@
 #include "generator_run.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "command_line.h"
 #include "definition_reader.h"
@@ -104,11 +106,15 @@ bool GeneratorRun::read_definitions() {
 }
 
 // Finishes all three outputs before any of them replaces its target, so
-// that a failed write leaves every earlier output as it was.
+// that a failed write leaves every earlier output as it was. A folder where
+// a target should be can never be replaced: finding that only when the
+// earlier outputs are already in place would leave them half replaced.
 bool GeneratorRun::close_outputs() {
   frame::OutputFile* files[] = {&script_file_, &fkeys_file_, &numpad_file_};
   for (frame::OutputFile* file : files) {
-    if (!file->finish()) {
+    std::error_code ignored;
+    if (!file->finish() ||
+        std::filesystem::is_directory(file->target(), ignored)) {
       frame::report_write_failure(console_, invocation_, file->target());
       return false;
     }

@@ -135,6 +135,38 @@ TEST(GeneratorRun, OpenFailuresKeepEarlierOutputs) {
   }
 }
 
+// A target that cannot be replaced (here a folder in its place) fails the
+// run before any output is put in place, whichever of the three it is.
+TEST(GeneratorRun, AnOutputThatCannotBeReplacedKeepsEveryEarlierOutput) {
+  for (int blocked = 0; blocked < 3; ++blocked) {
+    GeneratorFixture fixture;
+    ASSERT_EQ(fixture.run("\"old\" \"OLD\"\n").outcome.status, 0);
+    const std::string targets[] = {fixture.script_path(),
+                                   fixture.host.tool("MapFKeys.txt"),
+                                   fixture.host.tool("MapNumpad.txt")};
+    std::filesystem::remove(targets[blocked]);
+    std::filesystem::create_directory(targets[blocked]);
+    std::string before[3];
+    for (int i = 0; i < 3; ++i)
+      if (i != blocked) before[i] = read_file(targets[i]);
+    const std::string tool = fixture.host.path() + native_path("\\tool");
+    const std::string scripts = fixture.host.path() + native_path("\\scripts");
+    const auto tool_folder = list_folder(tool), scripts_folder = list_folder(scripts);
+
+    const auto result = fixture.run("\"new\" \"NEW\"\n");
+    EXPECT_EQ(result.outcome.status, -1) << targets[blocked];
+    EXPECT_EQ(result.err, fixture.host.tool("Tolvane") + ": Can't write " +
+                              targets[blocked] + ".\n");
+    for (int i = 0; i < 3; ++i) {
+      if (i != blocked) {
+        EXPECT_EQ(read_file(targets[i]), before[i]) << targets[i];
+      }
+    }
+    EXPECT_EQ(list_folder(tool), tool_folder) << targets[blocked];
+    EXPECT_EQ(list_folder(scripts), scripts_folder) << targets[blocked];
+  }
+}
+
 TEST(GeneratorRun, DefinitionFileMayBeOneOfTheOutputs) {
   GeneratorFixture fixture;
   ASSERT_EQ(fixture.run("// heading\n\"a\" \"A\"\n").outcome.status, 0);
