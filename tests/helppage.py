@@ -176,7 +176,8 @@ class Host:
         else:
             argv, executable = [program] + args, exe
         done = subprocess.run(argv, executable=executable, cwd=self.tool,
-                              stdin=subprocess.DEVNULL, capture_output=True)
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              preexec_fn=getattr(self, "preexec", None))
         self.status = done.returncode
         out = done.stdout.decode("utf-8", "replace").replace("\r", "")
         err = done.stderr.decode("utf-8", "replace").replace("\r", "")
@@ -408,6 +409,17 @@ def setup_list_blocked(host):
     os.mkdir(host.path("Brimmet.txt"))
 
 
+def setup_disk_full(host):
+    # A file size limit stands for a full disk: the writes fail part way.
+    with open(host.path("d.txt"), "w") as f:
+        f.write('"a" "b"\n' * 20000)
+
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+    host.preexec = limit
+
+
 READ_ERROR = "/proc/self/mem"  # opens, but reading its start fails
 NAME_RUNS = [
     ("Tolvane", [], None),
@@ -423,6 +435,10 @@ NAME_RUNS = [
     ("Brimmet", ["missing.cs"], None),
     ("Brimmet", ["s.cs"], setup_list_blocked),
 ]
+if os.name == "posix":
+    import resource
+    import signal
+    NAME_RUNS += [("Tolvane", ["d.txt"], setup_disk_full)]
 if os.path.exists(READ_ERROR):
     NAME_RUNS += [("Tolvane", [READ_ERROR], None), ("Brimmet", [READ_ERROR], None)]
 

@@ -11,6 +11,12 @@ need_packages "${NATIVE_PACKAGES[@]}"
 need_packages tidy python3  # the help page's tests
 cmake --workflow --preset default
 
+stage "Native build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --workflow --preset sanitize
+
+stage "Fuzzing: each target 30 s with a fixed seed"
+bash tools/fuzz.sh 30
+
 stage "Windows build, tested under Wine"
 need_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 # A throwaway Wine prefix, and no Wine chatter in the test output.

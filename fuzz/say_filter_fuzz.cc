@@ -1,0 +1,66 @@
+// The Say filter run on a whole script in a real host folder. Brimmet.txt,
+// the summary and the messages are checked byte for byte against a model
+// worked out here from the filter's rules: every byte of a Say line's T and
+// W must reach the list, a garbled Say line must reach it as read, and no
+// temporary file may be left behind.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filter_run.h"
+#include "frame.h"
+#include "fuzz_support.h"
+
+using fuzz_support::check;
+using fuzz_support::crlf;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  const fuzz_support::Host& host = fuzz_support::host();
+  const std::string input = host.root + "/input.cs";
+  fuzz_support::write_file(input, script);
+
+  std::ostringstream out, err;
+  frame::Console console{out, err};
+  const frame::RunOutcome outcome =
+      brimmet::run_filter({host.tool + "/Brimmet", input}, console);
+
+  std::string list = crlf("// Generated from " + input + " by Brimmet\n\n");
+  std::string garbles;
+  std::int64_t count = 0;
+  std::size_t t_and_w_bytes = 0;
+  for (const std::string& line : fuzz_support::model_lines(script)) {
+    const std::size_t say = line.find("Say(");
+    if (say == std::string::npos) continue;
+    std::vector<std::size_t> q;
+    for (std::size_t i = say; i < line.size(); ++i)
+      if (line[i] == '"') q.push_back(i);
+    if (q.size() < 6) {
+      garbles += "Skipped garble: " + line + "\n";
+      list += crlf(line);
+      continue;
+    }
+    const std::string t = line.substr(q[2] + 1, q[3] - q[2] - 1);
+    const std::string w = line.substr(q[4] + 1, q[5] - q[4] - 1);
+    t_and_w_bytes += t.size() + w.size();
+    list += "Say(\"Everybody\",1,\"" + t + "\",\"" + w + "\");\r\n";
+    ++count;
+  }
+
+  check(outcome.status == 0, "the run succeeds");
+  check(outcome.garbled == !garbles.empty(), "garble flag");
+  check(err.str() == garbles, "standard error");
+  check(out.str() ==
+            "Created Brimmet.txt.\n" + std::to_string(count) + " quickchats.\n",
+        "summary");
+  const std::string written = fuzz_support::read_file(host.tool + "/Brimmet.txt");
+  check(written.size() >= t_and_w_bytes, "T and W fit in the list");
+  check(written == list, "every byte of T and W reaches Brimmet.txt");
+  for (const std::string& name : fuzz_support::list_folder(host.tool))
+    check(name.find(".tmp") == std::string::npos, "no temporary file left");
+  return 0;
+}

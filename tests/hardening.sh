@@ -1,0 +1,339 @@
+#!/usr/bin/env bash
+# The real programs against failing storage and hostile input, in a fresh
+# host folder: every failure must end with status 255 (-1), name what
+# failed, and leave the tool and scripts folders exactly as they were (the
+# earlier outputs byte for byte, no temporary file); every bad input must
+# reach the user as the usual summary or messages, never as a crash.
+#
+#   hardening.sh CASE TOOL_DIR
+#
+# The failures are real: a file size limit with SIGXFSZ ignored for a full
+# disk, folders and files that an unprivileged user may not write or read
+# (as the user nobody when the tests run as root), a folder where a file
+# should be, and a file whose reading fails after a good open.
+set -u
+case_name=$1 tool_src=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+chmod 755 "$work"
+host=$work/host tool=$work/host/Tolvane in=$work/in
+mkdir -p "$tool" "$host/scripts" "$in"
+cp "$tool_src/Tolvane" "$tool_src/Brimmet" "$tool_src/Tolvane.cs" "$tool/"
+
+failures=0
+fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+
+# run [WRAPPER...] -- PROGRAM ARGS...: runs the program in $in, with the
+# wrapper's limits or user; sets status, out and err.
+run() {
+  local wrap=()
+  while [ "$1" != -- ]; do wrap+=("$1"); shift; done
+  shift
+  local program=$1
+  shift
+  (cd "$in" && "${wrap[@]}" "$tool/$program" "$@" >"$work/out" 2>"$work/err" </dev/null)
+  status=$?
+  out=$(tr -d '\r\000' <"$work/out")
+  err=$(tr -d '\r\000' <"$work/err")
+}
+
+# disk KB PROGRAM ARGS...: a child whose files may grow to KB kilobytes and
+# that gets an error instead of SIGXFSZ when it writes more: a disk that
+# fills up mid-run.
+printf '#!/usr/bin/env bash\nulimit -f "$1" && shift && trap "" XFSZ && exec "$@"\n' >"$work/disk"
+chmod 755 "$work/disk"
+disk=$work/disk
+
+# The programs as an unprivileged user, for whom permissions hold.
+if [ "$(id -u)" = 0 ]; then
+  unprivileged=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chown -R nobody:nogroup "$host" "$in"
+else
+  unprivileged=()
+fi
+
+expect_status() { [ "$status" = "$1" ] || fail "status $status, expected $1; stderr: ${err:0:300}"; }
+expect_err() { [ "$err" = "$1" ] || fail "stderr is '${err:0:300}', expected '$1'"; }
+expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks '$1': ${out:0:300}"; }
+expect_same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+
+# The folders as the first good run left them, to compare after a failure.
+snapshot() { rm -rf "$work/before"; mkdir "$work/before"; cp -a "$tool" "$host/scripts" "$work/before/"; }
+expect_unchanged() {
+  local what
+  for what in Tolvane scripts; do
+    [ -e "$work/before/$what" ] || [ -e "$host/$what" ] || continue
+    diff -r "$work/before/$what" "$host/$what" >"$work/diff" 2>&1 ||
+      fail "the $what folder changed: $(head -5 "$work/diff")"
+  done
+}
+
+# A failing run: status 255, exactly the one message, nothing changed.
+expect_failure() {
+  expect_status 255
+  expect_err "$1"
+  [ -z "$out" ] || fail "stdout should be empty: ${out:0:300}"
+  expect_unchanged
+}
+
+# A good first run of both programs, whose outputs a failure must keep.
+good_runs() {
+  cp "$here/../examples/quickchats.txt" "$in/quickchats.txt"
+  printf 'Say("Team",2,"Hello!","hello");\n' >"$in/script.cs"
+  run -- Tolvane quickchats.txt
+  expect_status 0
+  run -- Brimmet script.cs
+  expect_status 0
+  snapshot
+}
+
+entries() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "\"T%d\" \"W%d\"\n", i, i }'; }
+says() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "Say(\"Team\",1,\"T%d\",\"W%d\");\n", i, i }'; }
+
+T="$tool/Tolvane" B="$tool/Brimmet"
+# The bad input cases use a header of their own, so that the script they
+# expect is spelt out in full.
+case $case_name in input-empty-argument) ;; input-*) printf '// header\r\n' >"$tool/Tolvane.cs" ;; esac
+header='// header\r\n'
+case $case_name in
+
+fault-disk-full)
+  good_runs
+  # Writes fail in the middle of reading: far more output than the limit.
+  entries 100000 >"$in/big.txt"
+  says 100000 >"$in/big.cs"
+  run "$disk" 200 -- Tolvane big.txt
+  expect_failure "$T: Can't write $host/scripts/quickchat.cs."
+  run "$disk" 200 -- Brimmet big.cs
+  expect_failure "$B: Can't write $tool/Brimmet.txt."
+  # Writes fail only when the last buffered output is flushed at the close.
+  entries 1500 >"$in/small.txt"
+  says 1000 >"$in/small.cs"
+  run "$disk" 16 -- Tolvane small.txt
+  expect_failure "$T: Can't write $host/scripts/quickchat.cs."
+  run "$disk" 16 -- Brimmet small.cs
+  expect_failure "$B: Can't write $tool/Brimmet.txt."
+  # The same runs fit a larger disk.
+  run "$disk" 20000 -- Tolvane big.txt
+  expect_status 0
+  expect_out_has "100000 quickchats."
+  ;;
+
+fault-read-only-folders)
+  good_runs
+  chmod a-w "$tool"
+  run "${unprivileged[@]}" -- Tolvane quickchats.txt
+  expect_failure "$T: Can't open $tool/MapFKeys.txt."
+  run "${unprivileged[@]}" -- Brimmet script.cs
+  expect_failure "$B: Can't open $tool/Brimmet.txt."
+  chmod u+w "$tool"
+  chmod a-w "$host/scripts"
+  run "${unprivileged[@]}" -- Tolvane quickchats.txt
+  expect_failure "$T: Can't open $host/scripts/quickchat.cs."
+  ;;
+
+fault-missing-scripts-folder)
+  good_runs
+  rm -r "$host/scripts" "$work/before/scripts"
+  run -- Tolvane quickchats.txt
+  expect_failure "$T: Can't open $host/scripts/quickchat.cs."
+  ;;
+
+fault-folder-for-a-file)
+  good_runs
+  mkdir "$in/defs.d"
+  run -- Tolvane defs.d
+  expect_failure "$T: Can't open defs.d."
+  run -- Brimmet defs.d
+  expect_failure "$B: Can't open defs.d."
+  mv "$tool/Tolvane.cs" "$work/Tolvane.cs" && mkdir "$tool/Tolvane.cs" && snapshot
+  run -- Tolvane quickchats.txt
+  expect_failure "$T: Can't open $tool/Tolvane.cs."
+  rmdir "$tool/Tolvane.cs" && mv "$work/Tolvane.cs" "$tool/Tolvane.cs"
+  # A folder in place of an output: nothing is replaced, none of the three.
+  printf '"new" "NEW"\n' >"$in/new.txt"
+  rm "$tool/MapNumpad.txt" && mkdir "$tool/MapNumpad.txt" && snapshot
+  run -- Tolvane new.txt
+  expect_failure "$T: Can't open $tool/MapNumpad.txt."
+  rm "$tool/Brimmet.txt" && mkdir "$tool/Brimmet.txt" && snapshot
+  run -- Brimmet script.cs
+  expect_failure "$B: Can't open $tool/Brimmet.txt."
+  ;;
+
+fault-unreadable-input)
+  good_runs
+  chmod 000 "$in/quickchats.txt" "$in/script.cs"
+  run "${unprivileged[@]}" -- Tolvane quickchats.txt
+  expect_failure "$T: Can't open quickchats.txt."
+  run "${unprivileged[@]}" -- Brimmet script.cs
+  expect_failure "$B: Can't open script.cs."
+  chmod 644 "$in/quickchats.txt"
+  chmod 000 "$tool/Tolvane.cs"
+  run "${unprivileged[@]}" -- Tolvane quickchats.txt
+  expect_failure "$T: Can't open $tool/Tolvane.cs."
+  ;;
+
+fault-input-vanishes)
+  good_runs
+  # Gone before it is opened: removed, or a link whose file was removed.
+  ln -s "$in/gone.txt" "$in/link.txt"
+  run -- Tolvane gone.txt
+  expect_failure "$T: Can't open gone.txt."
+  run -- Tolvane link.txt
+  expect_failure "$T: Can't open link.txt."
+  run -- Brimmet gone.cs
+  expect_failure "$B: Can't open gone.cs."
+  # Opened, but reading fails: a process's own memory from address 0.
+  run -- Tolvane /proc/self/mem
+  expect_failure "$T: Can't read /proc/self/mem."
+  run -- Brimmet /proc/self/mem
+  expect_failure "$B: Can't read /proc/self/mem."
+  mv "$tool/Tolvane.cs" "$work/Tolvane.cs" && ln -s /proc/self/mem "$tool/Tolvane.cs" && snapshot
+  run -- Tolvane quickchats.txt
+  expect_failure "$T: Can't read $tool/Tolvane.cs."
+  ;;
+
+input-empty)
+  : >"$in/empty"
+  run -- Tolvane empty
+  expect_status 0; expect_err ""
+  expect_out_has "0 quickchats."
+  printf '// Generated from empty by Tolvane v3\r\n\r\n// header\r\n' >"$work/expected"
+  expect_same_file "$host/scripts/quickchat.cs" "$work/expected"
+  run -- Brimmet empty
+  expect_status 0; expect_err ""
+  printf '// Generated from empty by Brimmet\r\n\r\n' >"$work/expected"
+  expect_same_file "$tool/Brimmet.txt" "$work/expected"
+  : >"$tool/Tolvane.cs"
+  run -- Tolvane empty
+  expect_status 0
+  printf '// Generated from empty by Tolvane v3\r\n\r\n' >"$work/expected"
+  expect_same_file "$host/scripts/quickchat.cs" "$work/expected"
+  ;;
+
+input-only-crs)
+  for content in '\r' '\r\r\r' '\r\n\r\r\n\r' "$(printf '\\r%.0s' $(seq 5000))"; do
+    printf "$content" >"$in/crs"
+    run -- Tolvane crs
+    expect_status 0; expect_err ""
+    expect_out_has "0 quickchats."
+    run -- Brimmet crs
+    expect_status 0; expect_err ""
+    expect_out_has "0 quickchats."
+  done
+  ;;
+
+input-nul-bytes)
+  printf '"a\0b" "c\0d"\n\0\0\0\n\0"x" "y"\n' >"$in/defs"
+  run -- Tolvane defs
+  expect_status 0
+  expect_out_has "2 quickchats."
+  [ "$err" = "Skipped garble: " ] || fail "the NUL line is not reported: $err"
+  { printf '// Generated from defs by Tolvane v3\r\n\r\n'; printf "$header"
+    printf '$qcT[0]="a\0b"; $qcW[0]="c\0d";\r\n$qcT[1]="x"; $qcW[1]="y";\r\n'; } >"$work/expected"
+  expect_same_file "$host/scripts/quickchat.cs" "$work/expected"
+  printf 'Say("\0",1,"a\0","\0b");\nSay(\0\n' >"$in/script"
+  run -- Brimmet script
+  expect_status 0
+  expect_out_has "1 quickchats."
+  printf '// Generated from script by Brimmet\r\n\r\nSay("Everybody",1,"a\0","\0b");\r\nSay(\0\r\n' >"$work/expected"
+  expect_same_file "$tool/Brimmet.txt" "$work/expected"
+  ;;
+
+input-high-bytes)
+  printf '"\xe9t\xe9" "\xff\xfe\x80"\n\xa0"x" "y"\nid=\xb27\n"z" "\xc3\xa9"\n\xa0\n' >"$in/defs"
+  run -- Tolvane defs
+  expect_status 0
+  expect_out_has "3 quickchats."
+  # A byte of 128 or more is neither white space nor a digit: the line of
+  # one such byte is an entry without quotes.
+  [ "$(tr -d '\r' <"$work/err" | od -An -c | tr -s ' ')" = "$(printf 'Skipped garble: \xa0\n\n' | od -An -c | tr -s ' ')" ] ||
+    fail "the lone high byte is not reported: $err"
+  { printf '// Generated from defs by Tolvane v3\r\n\r\n'; printf "$header"
+    printf '$qcT[0]="\xe9t\xe9"; $qcW[0]="\xff\xfe\x80";\r\n$qcT[1]="x"; $qcW[1]="y";\r\n$qcT[0]="z"; $qcW[0]="\xc3\xa9";\r\n'; } >"$work/expected"
+  expect_same_file "$host/scripts/quickchat.cs" "$work/expected"
+  printf 'Say("\xff",1,"\x80\xfe","\xc3\xa9")\n' >"$in/script"
+  run -- Brimmet script
+  expect_status 0; expect_err ""
+  printf '// Generated from script by Brimmet\r\n\r\nSay("Everybody",1,"\x80\xfe","\xc3\xa9");\r\n' >"$work/expected"
+  expect_same_file "$tool/Brimmet.txt" "$work/expected"
+  ;;
+
+input-10mb-lines)
+  # 10 MiB of "a" and its blank in one line: 5126 pieces of at most 2046
+  # bytes, each of them holding two quoted strings or more.
+  awk 'BEGIN { s = "\"a\" "; while (length(s) < 10485760) s = s s; printf "%s\n", substr(s, 1, 10485760) }' >"$in/defs"
+  [ "$(wc -c <"$in/defs")" = 10485761 ] || fail "the long line is not 10 MiB"
+  run -- Tolvane defs
+  expect_status 0; expect_err ""
+  expect_out_has "5126 quickchats."
+  [ "$(grep -c '^\$qcT\[' "$host/scripts/quickchat.cs")" = 5126 ] || fail "the script lacks entries"
+  # 10 MiB of "Say(" without a quote: every piece is garbled and kept, so
+  # the list holds the whole line as it was.
+  awk 'BEGIN { s = "Say("; while (length(s) < 10485760) s = s s; printf "%s\n", substr(s, 1, 10485760) }' >"$in/script"
+  run -- Brimmet script
+  expect_status 0
+  expect_out_has "0 quickchats."
+  [ "$(grep -c '^Skipped garble: ' <<<"$err")" = 5126 ] || fail "not every piece is reported"
+  { printf '// Generated from script by Brimmet\r\n\r\n'; sed 's/$/\r/' "$in/script"; } >"$work/expected"
+  expect_same_file "$tool/Brimmet.txt" "$work/expected"
+  ;;
+
+input-million-placeholders)
+  { awk 'BEGIN { for (i = 0; i < 1000000; i++) print "." }'; echo '"a" "b"'; } >"$in/defs"
+  run -- Tolvane defs
+  expect_status 0; expect_err ""
+  expect_out_has "1 quickchats."
+  grep -qF '$qcT[1000000]="a"; $qcW[1000000]="b";' "$host/scripts/quickchat.cs" || fail "the entry is not number 1000000"
+  grep -qF '2894772: a' "$tool/MapFKeys.txt" || fail "the F-key map lacks 2894772"
+  grep -qF '1000000: a' "$tool/MapNumpad.txt" || fail "the numpad map lacks 1000000"
+  ;;
+
+input-index-overflow)
+  # id= saturates at the ends of the 32-bit range; counting on from the
+  # top wraps; fn= wraps: (9^13 - 1) mod 2^32 is -754810904 as signed.
+  printf '%s\n' 'id=99999999999' '"a" "b"' '"c" "d"' 'id=-99999999999' '"e" "f"' \
+    'id=2147483648' '.' '"g" "h"' 'fn=9999999999999' '"i" "j"' 'id=+-5' '"k" "l"' >"$in/defs"
+  run -- Tolvane defs
+  expect_status 0; expect_err ""
+  expect_out_has "6 quickchats."
+  { printf '// Generated from defs by Tolvane v3\r\n\r\n'; printf "$header"
+    printf '$qc%s\r\n' 'T[2147483647]="a"; $qcW[2147483647]="b";' 'T[-2147483648]="c"; $qcW[-2147483648]="d";' \
+      'T[-2147483648]="e"; $qcW[-2147483648]="f";' 'T[-2147483648]="g"; $qcW[-2147483648]="h";' \
+      'T[-754810904]="i"; $qcW[-754810904]="j";' 'T[0]="k"; $qcW[0]="l";'; } >"$work/expected"
+  expect_same_file "$host/scripts/quickchat.cs" "$work/expected"
+  ;;
+
+input-empty-argument)
+  good_runs
+  run -- Tolvane ''
+  expect_failure "$T: Can't open ."
+  run -- Tolvane -v -html ''
+  expect_status 255; expect_err "$T: Can't open ."
+  expect_unchanged
+  run -- Brimmet ''
+  expect_failure "$B: Can't open ."
+  # An empty invocation path: the program's folder is the current one.
+  cp "$in/quickchats.txt" "$tool/"
+  (cd "$tool" && exec -a '' ./Tolvane quickchats.txt >"$work/out" 2>"$work/err" </dev/null)
+  status=$? err=$(cat "$work/err")
+  expect_status 0; expect_err ""
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
+  (cd "$tool" && exec -a '' ./Tolvane >"$work/out" 2>"$work/err" </dev/null)
+  status=$? err=$(head -1 "$work/err")
+  expect_status 255; expect_err "Usage:  <file>"
+  (cd "$tool" && exec -a '' ./Brimmet ../../in/script.cs >"$work/out" 2>"$work/err" </dev/null)
+  status=$?
+  expect_status 0
+  grep -qF 'Say("Everybody",1,"Hello!","hello");' "$tool/Brimmet.txt" || fail "the list lacks the statement"
+  ;;
+
+*)
+  fail "no such case"
+  ;;
+esac
+
+exit $((failures > 0))
