@@ -86,6 +86,8 @@ good_runs() {
   expect_status 0
   run -- Brimmet script.cs
   expect_status 0
+  # The outputs belong to whoever runs the failing run, as an author's own.
+  if [ ${#unprivileged[@]} -gt 0 ]; then chown -R nobody:nogroup "$host"; fi
   snapshot
 }
 
@@ -132,6 +134,14 @@ fault-read-only-folders)
   chmod a-w "$host/scripts"
   run "${unprivileged[@]}" -- Tolvane quickchats.txt
   expect_failure "$T: Can't open $host/scripts/quickchat.cs."
+  # A read-only output in a writable folder is not replaced either.
+  chmod u+w "$host/scripts"
+  chmod a-w "$host/scripts/quickchat.cs" "$tool/Brimmet.txt"
+  snapshot
+  run "${unprivileged[@]}" -- Tolvane quickchats.txt
+  expect_failure "$T: Can't open $host/scripts/quickchat.cs."
+  run "${unprivileged[@]}" -- Brimmet script.cs
+  expect_failure "$B: Can't open $tool/Brimmet.txt."
   ;;
 
 fault-missing-scripts-folder)
