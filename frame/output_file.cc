@@ -69,6 +69,11 @@ void OutputFile::write(std::string_view text) {
   }
 }
 
+void OutputFile::put(std::string_view piece) {
+  if (file_ == nullptr || failed_) return;
+  append(piece.data(), piece.size());
+}
+
 bool OutputFile::finish() {
   if (file_ == nullptr) return false;
   flush_buffer();

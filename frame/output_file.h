@@ -26,6 +26,13 @@ class OutputFile {
   // Writes text, with CR LF for every line feed.
   void write(std::string_view text);
 
+  // Writes a piece of a line, text that holds no line feed, as it is; the
+  // line is ended by end_line(). Cheaper than write() for short pieces.
+  void put(std::string_view piece);
+
+  // Ends a line with CR LF.
+  void end_line() { put("\r\n"); }
+
   // Flushes and closes the temporary; false when any write failed.
   bool finish();
 

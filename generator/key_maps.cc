@@ -38,12 +38,18 @@ void KeyMaps::comment(std::string_view line) {
 }
 
 void KeyMaps::entry(std::int32_t index, std::string_view t) {
-  if (html_) both("<BR>");
-  fkeys_.write(fkey_code(index).view());
-  numpad_.write(numpad_code(index).view());
-  both(": ");
-  both(t);
-  both("\n");
+  line(fkeys_, fkey_code(index).view(), t);
+  line(numpad_, numpad_code(index).view(), t);
+}
+
+// T holds no line feed: it lies between quotes on one line.
+void KeyMaps::line(frame::OutputFile& map, std::string_view code,
+                   std::string_view t) {
+  if (html_) map.put("<BR>");
+  map.put(code);
+  map.put(": ");
+  map.put(t);
+  map.end_line();
 }
 
 void KeyMaps::trailer() {

@@ -30,6 +30,7 @@ class KeyMaps {
 
  private:
   void both(std::string_view text);
+  void line(frame::OutputFile& map, std::string_view code, std::string_view t);
 
   frame::OutputFile& fkeys_;
   frame::OutputFile& numpad_;

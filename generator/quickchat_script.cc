@@ -15,15 +15,17 @@ void QuickchatScript::preamble(std::string_view definition) {
 void QuickchatScript::assignment(std::int32_t index, std::string_view t,
                                  std::string_view w) {
   const std::string_view number = numpad_code(index).view();
-  file_.write("$qcT[");
-  file_.write(number);
-  file_.write("]=\"");
-  file_.write(t);
-  file_.write("\"; $qcW[");
-  file_.write(number);
-  file_.write("]=\"");
-  file_.write(w);
-  file_.write("\";\n");
+  // Neither T nor W holds a line feed: each lies between quotes on one line.
+  file_.put("$qcT[");
+  file_.put(number);
+  file_.put("]=\"");
+  file_.put(t);
+  file_.put("\"; $qcW[");
+  file_.put(number);
+  file_.put("]=\"");
+  file_.put(w);
+  file_.put("\";");
+  file_.end_line();
 }
 
 }  // namespace tolvane
