@@ -23,13 +23,20 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
-// The text after the first `key` in `line`, or nothing.
+// The text after the first `key` in `line`, or nothing. Each key ends in
+// '=', which few lines hold, so the search looks for that byte and then
+// at the letters before it.
 bool after(std::string_view line, std::string_view key,
            std::string_view& rest) {
-  const auto at = line.find(key);
-  if (at == npos) return false;
-  rest = line.substr(at + key.size());
-  return true;
+  const std::size_t lead = key.size() - 1;
+  for (auto at = line.find(key[lead], lead); at != npos;
+       at = line.find(key[lead], at + 1)) {
+    if (line.compare(at - lead, lead, key.substr(0, lead)) == 0) {
+      rest = line.substr(at + 1);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
