@@ -9,7 +9,6 @@
 namespace frame {
 
 namespace {
-constexpr std::size_t kBufferSize = 1 << 16;
 constexpr int kTempAttempts = 100;
 }  // namespace
 
@@ -67,11 +66,6 @@ void OutputFile::write(std::string_view text) {
     append("\r\n", 2);
     text.remove_prefix(head + 1);
   }
-}
-
-void OutputFile::put(std::string_view piece) {
-  if (file_ == nullptr || failed_) return;
-  append(piece.data(), piece.size());
 }
 
 bool OutputFile::finish() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,17 @@ class OutputFile {
 
   // Writes a piece of a line, text that holds no line feed, as it is; the
   // line is ended by end_line(). Cheaper than write() for short pieces.
-  void put(std::string_view piece);
+  void put(std::string_view piece) {
+    if (file_ == nullptr || failed_) return;
+    // Inline, so that the usual piece, short and fitting in the buffer,
+    // costs a copy alone.
+    if (piece.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+      used_ += piece.size();
+    } else {
+      append(piece.data(), piece.size());
+    }
+  }
 
   // Ends a line with CR LF.
   void end_line() { put("\r\n"); }
@@ -46,6 +57,8 @@ class OutputFile {
   bool failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kBufferSize = 1 << 16;
+
   void append(const char* data, std::size_t size);
   void flush_buffer();
 
