@@ -6,22 +6,20 @@ namespace frame {
 
 namespace {
 
-// The position of the next double quote at or after `from`, or npos.
-std::size_t next_quote(std::string_view line, std::size_t from) {
-  if (from >= line.size()) return std::string_view::npos;
-  const void* q = std::memchr(line.data() + from, '"', line.size() - from);
-  return q == nullptr ? std::string_view::npos
-                      : static_cast<const char*>(q) - line.data();
+// The next double quote from `from` on, or `end`.
+const char* next_quote(const char* from, const char* end) {
+  const void* q = std::memchr(from, '"', end - from);
+  return q == nullptr ? end : static_cast<const char*>(q);
 }
 
 // Reads the quoted string that opens at or after `from`; on success moves
 // `from` past its closing quote.
-bool quoted(std::string_view line, std::size_t& from, std::string_view& text) {
-  const std::size_t open = next_quote(line, from);
-  if (open == std::string_view::npos) return false;
-  const std::size_t close = next_quote(line, open + 1);
-  if (close == std::string_view::npos) return false;
-  text = line.substr(open + 1, close - open - 1);
+bool quoted(const char*& from, const char* end, std::string_view& text) {
+  const char* open = next_quote(from, end);
+  if (open == end) return false;
+  const char* close = next_quote(open + 1, end);
+  if (close == end) return false;
+  text = std::string_view(open + 1, close - open - 1);
   from = close + 1;
   return true;
 }
@@ -30,12 +28,14 @@ bool quoted(std::string_view line, std::size_t& from, std::string_view& text) {
 
 std::optional<QuotedPair> extract_pair(std::string_view line, std::size_t start,
                                        int skip) {
-  std::size_t from = start;
+  if (start >= line.size()) return std::nullopt;
+  const char* from = line.data() + start;
+  const char* const end = line.data() + line.size();
   std::string_view skipped;
   for (int i = 0; i < skip; ++i)
-    if (!quoted(line, from, skipped)) return std::nullopt;
+    if (!quoted(from, end, skipped)) return std::nullopt;
   QuotedPair pair;
-  if (!quoted(line, from, pair.t) || !quoted(line, from, pair.w))
+  if (!quoted(from, end, pair.t) || !quoted(from, end, pair.w))
     return std::nullopt;
   return pair;
 }
