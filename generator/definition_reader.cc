@@ -23,20 +23,22 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
-// The text after the first `key` in `line`, or nothing. Each key ends in
-// '=', which few lines hold, so the search looks for that byte and then
-// at the letters before it.
-bool after(std::string_view line, std::string_view key,
-           std::string_view& rest) {
-  const std::size_t lead = key.size() - 1;
-  for (auto at = line.find(key[lead], lead); at != npos;
-       at = line.find(key[lead], at + 1)) {
-    if (line.compare(at - lead, lead, key.substr(0, lead)) == 0) {
+enum class IndexKey { kNone, kId, kFn };
+
+// Which key sets the index: the first "id=" anywhere in the line, or
+// failing that the first "fn="; `rest` is the text after it. Both keys end
+// in '=', which few lines hold, so one search for that byte finds either.
+IndexKey index_key(std::string_view line, std::string_view& rest) {
+  IndexKey found = IndexKey::kNone;
+  for (auto at = line.find('=', 2); at != npos; at = line.find('=', at + 1)) {
+    const std::string_view name = line.substr(at - 2, 2);
+    if (name == "id" || (name == "fn" && found == IndexKey::kNone)) {
+      found = name == "id" ? IndexKey::kId : IndexKey::kFn;
       rest = line.substr(at + 1);
-      return true;
+      if (found == IndexKey::kId) break;
     }
   }
-  return false;
+  return found;
 }
 
 }  // namespace
@@ -60,11 +62,12 @@ std::int32_t decimal_value(std::string_view text) {
 }
 
 void DefinitionReader::read(std::string_view line) {
-  std::string_view rest;
   if (is_blank(line)) return;
-  if (after(line, "id=", rest)) {
+  std::string_view rest;
+  const IndexKey key = index_key(line, rest);
+  if (key == IndexKey::kId) {
     index_ = decimal_value(rest);
-  } else if (after(line, "fn=", rest)) {
+  } else if (key == IndexKey::kFn) {
     index_ = fkey_value(rest);
   } else if (line.front() == '/') {
     maps_.comment(line);
