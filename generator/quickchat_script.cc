@@ -14,7 +14,9 @@ void QuickchatScript::preamble(std::string_view definition) {
 
 void QuickchatScript::assignment(std::int32_t index, std::string_view t,
                                  std::string_view w) {
-  const std::string_view number = numpad_code(index).view();
+  // The code is kept whole: a view of a temporary would dangle.
+  const KeyCode code = numpad_code(index);
+  const std::string_view number = code.view();
   // Neither T nor W holds a line feed: each lies between quotes on one line.
   file_.put("$qcT[");
   file_.put(number);
