@@ -30,9 +30,9 @@ class OutputFile {
   // Writes a piece of a line, text that holds no line feed, as it is; the
   // line is ended by end_line(). Cheaper than write() for short pieces.
   void put(std::string_view piece) {
-    if (file_ == nullptr || failed_) return;
     // Inline, so that the usual piece, short and fitting in the buffer,
-    // costs a copy alone.
+    // costs a copy alone. Pieces put while the file is not writable only
+    // fill the buffer, which is dropped when it is flushed.
     if (piece.size() <= kBufferSize - used_) {
       std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
       used_ += piece.size();
@@ -59,6 +59,7 @@ class OutputFile {
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
 
+  bool writable() const { return file_ != nullptr && !failed_; }
   void append(const char* data, std::size_t size);
   void flush_buffer();
 
