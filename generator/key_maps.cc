@@ -1,6 +1,5 @@
 #include "key_maps.h"
 
-#include "key_codes.h"
 #include "quickchat_script.h"
 
 namespace tolvane {
@@ -37,9 +36,10 @@ void KeyMaps::comment(std::string_view line) {
   both(line);
 }
 
-void KeyMaps::entry(std::int32_t index, std::string_view t) {
-  line(fkeys_, fkey_code(index).view(), t);
-  line(numpad_, numpad_code(index).view(), t);
+void KeyMaps::entry(std::string_view fkey, std::string_view numpad,
+                    std::string_view t) {
+  line(fkeys_, fkey, t);
+  line(numpad_, numpad, t);
 }
 
 // T holds no line feed: it lies between quotes on one line.

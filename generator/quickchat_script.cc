@@ -1,7 +1,5 @@
 #include "quickchat_script.h"
 
-#include "key_codes.h"
-
 namespace tolvane {
 
 void QuickchatScript::preamble(std::string_view definition) {
@@ -12,11 +10,8 @@ void QuickchatScript::preamble(std::string_view definition) {
   file_.write("\n\n");
 }
 
-void QuickchatScript::assignment(std::int32_t index, std::string_view t,
+void QuickchatScript::assignment(std::string_view number, std::string_view t,
                                  std::string_view w) {
-  // The code is kept whole: a view of a temporary would dangle.
-  const KeyCode code = numpad_code(index);
-  const std::string_view number = code.view();
   // Neither T nor W holds a line feed: each lies between quotes on one line.
   file_.put("$qcT[");
   file_.put(number);
