@@ -19,12 +19,14 @@ bool wants_usage(const std::vector<std::string>& args) {
   return args.size() < 2 || (args[1].size() >= 2 && args[1][1] == '?');
 }
 
+// Neither T nor W holds a line feed: each lies between quotes on one line.
 void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
-  list.write("Say(\"Everybody\",1,\"");
-  list.write(pair.t);
-  list.write("\",\"");
-  list.write(pair.w);
-  list.write("\");\n");
+  list.put("Say(\"Everybody\",1,\"");
+  list.put(pair.t);
+  list.put("\",\"");
+  list.put(pair.w);
+  list.put("\");");
+  list.end_line();
 }
 
 class FilterRun {

@@ -29,7 +29,26 @@ bool LineReader::yield(std::string_view& line, std::size_t size, bool cut) {
   return true;
 }
 
+// The common case: the whole line lies in the block and is handed out
+// where it lies, without a copy. The block is the reader's own, so the
+// line feed may be put over the carriage return before it.
+bool LineReader::next_in_block(std::string_view& line) {
+  const std::size_t n =
+      std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine + 1);
+  char* const lf = static_cast<char*>(std::memchr(pos_, '\n', n));
+  if (lf == nullptr) return false;
+  std::size_t size = lf - pos_;
+  if (size > 0 && lf[-1] == '\r') --size;
+  if (size >= kMaxLine) return false;  // it arrives in pieces
+  pos_[size++] = '\n';
+  line = std::string_view(pos_, size);
+  pos_ = lf + 1;
+  cut_ = false;
+  return true;
+}
+
 bool LineReader::next(std::string_view& line) {
+  if (pos_ != end_ && next_in_block(line)) return true;
   std::size_t size = 0;
   while (pos_ != end_ || fill()) {
     const std::size_t n =

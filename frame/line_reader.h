@@ -29,12 +29,13 @@ class LineReader {
 
  private:
   bool fill();
+  bool next_in_block(std::string_view& line);
   bool yield(std::string_view& line, std::size_t size, bool cut);
 
   std::FILE* in_;
   std::unique_ptr<char[]> block_;
-  const char* pos_ = nullptr;
-  const char* end_ = nullptr;
+  char* pos_ = nullptr;
+  char* end_ = nullptr;
   char line_[kMaxLine + 2];
   bool cut_ = false;  // the last line yielded was a piece without terminator
   bool failed_ = false;

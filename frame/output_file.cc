@@ -9,7 +9,6 @@
 namespace frame {
 
 namespace {
-constexpr std::size_t kBufferSize = 1 << 16;
 constexpr int kTempAttempts = 100;
 }  // namespace
 
@@ -41,7 +40,7 @@ bool OutputFile::open(std::string target) {
 }
 
 void OutputFile::flush_buffer() {
-  if (used_ != 0 && !failed_ &&
+  if (used_ != 0 && writable() &&
       std::fwrite(buffer_.get(), 1, used_, file_) != used_)
     failed_ = true;
   used_ = 0;
@@ -51,7 +50,7 @@ void OutputFile::append(const char* data, std::size_t size) {
   if (size > kBufferSize - used_) {
     flush_buffer();
     if (size > kBufferSize) {
-      if (!failed_ && std::fwrite(data, 1, size, file_) != size)
+      if (writable() && std::fwrite(data, 1, size, file_) != size)
         failed_ = true;
       return;
     }

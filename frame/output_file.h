@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,23 @@ class OutputFile {
   // Writes text, with CR LF for every line feed.
   void write(std::string_view text);
 
+  // Writes a piece of a line, text that holds no line feed, as it is; the
+  // line is ended by end_line(). Cheaper than write() for short pieces.
+  void put(std::string_view piece) {
+    // Inline, so that the usual piece, short and fitting in the buffer,
+    // costs a copy alone. Pieces put while the file is not writable only
+    // fill the buffer, which is dropped when it is flushed.
+    if (piece.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+      used_ += piece.size();
+    } else {
+      append(piece.data(), piece.size());
+    }
+  }
+
+  // Ends a line with CR LF.
+  void end_line() { put("\r\n"); }
+
   // Flushes and closes the temporary; false when any write failed.
   bool finish();
 
@@ -40,6 +58,9 @@ class OutputFile {
   bool failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kBufferSize = 1 << 16;
+
+  bool writable() const { return file_ != nullptr && !failed_; }
   void append(const char* data, std::size_t size);
   void flush_buffer();
 

@@ -4,40 +4,26 @@
 
 namespace frame {
 
-namespace {
-
-// The position of the next double quote at or after `from`, or npos.
-std::size_t next_quote(std::string_view line, std::size_t from) {
-  if (from >= line.size()) return std::string_view::npos;
-  const void* q = std::memchr(line.data() + from, '"', line.size() - from);
-  return q == nullptr ? std::string_view::npos
-                      : static_cast<const char*>(q) - line.data();
-}
-
-// Reads the quoted string that opens at or after `from`; on success moves
-// `from` past its closing quote.
-bool quoted(std::string_view line, std::size_t& from, std::string_view& text) {
-  const std::size_t open = next_quote(line, from);
-  if (open == std::string_view::npos) return false;
-  const std::size_t close = next_quote(line, open + 1);
-  if (close == std::string_view::npos) return false;
-  text = line.substr(open + 1, close - open - 1);
-  from = close + 1;
-  return true;
-}
-
-}  // namespace
-
 std::optional<QuotedPair> extract_pair(std::string_view line, std::size_t start,
                                        int skip) {
-  std::size_t from = start;
-  std::string_view skipped;
-  for (int i = 0; i < skip; ++i)
-    if (!quoted(line, from, skipped)) return std::nullopt;
-  QuotedPair pair;
-  if (!quoted(line, from, pair.t) || !quoted(line, from, pair.w))
-    return std::nullopt;
-  return pair;
+  if (start >= line.size() || skip < 0) return std::nullopt;
+  // Every quote opens or closes a string, so T and W lie between the
+  // quotes counted from `start`, after the two of each skipped string.
+  const int first = 2 * skip;
+  const char* quotes[4];
+  const char* from = line.data() + start;
+  const char* const end = line.data() + line.size();
+  for (int i = 0; i < first + 4; ++i) {
+    const void* q = std::memchr(from, '"', end - from);
+    if (q == nullptr) return std::nullopt;
+    from = static_cast<const char*>(q);
+    if (i >= first) quotes[i - first] = from;
+    ++from;
+  }
+  const auto between = [](const char* open, const char* close) {
+    return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
+  };
+  return QuotedPair{between(quotes[0], quotes[1]), between(quotes[2], quotes[3])};
 }
 
 }  // namespace frame

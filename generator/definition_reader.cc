@@ -23,13 +23,22 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
-// The text after the first `key` in `line`, or nothing.
-bool after(std::string_view line, std::string_view key,
-           std::string_view& rest) {
-  const auto at = line.find(key);
-  if (at == npos) return false;
-  rest = line.substr(at + key.size());
-  return true;
+enum class IndexKey { kNone, kId, kFn };
+
+// Which key sets the index: the first "id=" anywhere in the line, or
+// failing that the first "fn="; `rest` is the text after it. Both keys end
+// in '=', which few lines hold, so one search for that byte finds either.
+IndexKey index_key(std::string_view line, std::string_view& rest) {
+  IndexKey found = IndexKey::kNone;
+  for (auto at = line.find('=', 2); at != npos; at = line.find('=', at + 1)) {
+    const std::string_view name = line.substr(at - 2, 2);
+    if (name == "id" || (name == "fn" && found == IndexKey::kNone)) {
+      found = name == "id" ? IndexKey::kId : IndexKey::kFn;
+      rest = line.substr(at + 1);
+      if (found == IndexKey::kId) break;
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -53,11 +62,12 @@ std::int32_t decimal_value(std::string_view text) {
 }
 
 void DefinitionReader::read(std::string_view line) {
-  std::string_view rest;
   if (is_blank(line)) return;
-  if (after(line, "id=", rest)) {
+  std::string_view rest;
+  const IndexKey key = index_key(line, rest);
+  if (key == IndexKey::kId) {
     index_ = decimal_value(rest);
-  } else if (after(line, "fn=", rest)) {
+  } else if (key == IndexKey::kFn) {
     index_ = fkey_value(rest);
   } else if (line.front() == '/') {
     maps_.comment(line);
@@ -83,8 +93,10 @@ void DefinitionReader::entry(std::string_view line) {
     frame::report_garble(console_, outcome_, line);
     return;
   }
-  script_.assignment(index_, pair->t, pair->w);
-  maps_.entry(index_, pair->t);
+  // Each code is formatted once for all the outputs that show it.
+  const KeyCode fkey = fkey_code(index_), numpad = numpad_code(index_);
+  script_.assignment(numpad.view(), pair->t, pair->w);
+  maps_.entry(fkey.view(), numpad.view(), pair->t);
   if (verbose_) console_.out << '"' << pair->t << "\" " << pair->w << '\n';
   ++count_;
   advance();

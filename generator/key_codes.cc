@@ -4,6 +4,10 @@
 
 namespace tolvane {
 
+namespace {
+constexpr std::int32_t kLastFKeyIndex = 43046720;  // 9^8 - 1: "99999999"
+}  // namespace
+
 void KeyCode::append(std::int32_t value) {
   auto result = std::to_chars(digits_ + size_, digits_ + sizeof digits_, value);
   size_ = result.ptr - digits_;
@@ -11,6 +15,16 @@ void KeyCode::append(std::int32_t value) {
 
 KeyCode fkey_code(std::int32_t index) {
   KeyCode code;
+  if (index >= 0 && index <= kLastFKeyIndex) {
+    // The usual range: each place is one digit, 1 to 9, found from the
+    // lowest place up and then put in order.
+    char places[8];
+    std::size_t n = 0;
+    for (auto v = static_cast<std::uint32_t>(index); n == 0 || v != 0; v /= 9)
+      places[n++] = static_cast<char>('1' + v % 9);
+    while (n != 0) code.digits_[code.size_++] = places[--n];
+    return code;
+  }
   std::int32_t n = index;
   bool written = false;
   for (std::int32_t place = 4782969; place != 0; place /= 9) {

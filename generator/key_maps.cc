@@ -1,6 +1,5 @@
 #include "key_maps.h"
 
-#include "key_codes.h"
 #include "quickchat_script.h"
 
 namespace tolvane {
@@ -37,13 +36,20 @@ void KeyMaps::comment(std::string_view line) {
   both(line);
 }
 
-void KeyMaps::entry(std::int32_t index, std::string_view t) {
-  if (html_) both("<BR>");
-  fkeys_.write(fkey_code(index).view());
-  numpad_.write(numpad_code(index).view());
-  both(": ");
-  both(t);
-  both("\n");
+void KeyMaps::entry(std::string_view fkey, std::string_view numpad,
+                    std::string_view t) {
+  line(fkeys_, fkey, t);
+  line(numpad_, numpad, t);
+}
+
+// T holds no line feed: it lies between quotes on one line.
+void KeyMaps::line(frame::OutputFile& map, std::string_view code,
+                   std::string_view t) {
+  if (html_) map.put("<BR>");
+  map.put(code);
+  map.put(": ");
+  map.put(t);
+  map.end_line();
 }
 
 void KeyMaps::trailer() {

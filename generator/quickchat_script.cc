@@ -1,7 +1,5 @@
 #include "quickchat_script.h"
 
-#include "key_codes.h"
-
 namespace tolvane {
 
 void QuickchatScript::preamble(std::string_view definition) {
@@ -12,20 +10,19 @@ void QuickchatScript::preamble(std::string_view definition) {
   file_.write("\n\n");
 }
 
-void QuickchatScript::assignment(std::int32_t index, std::string_view t,
+void QuickchatScript::assignment(std::string_view number, std::string_view t,
                                  std::string_view w) {
-  // The code must outlive every use of its text.
-  const KeyCode code = numpad_code(index);
-  const std::string_view number = code.view();
-  file_.write("$qcT[");
-  file_.write(number);
-  file_.write("]=\"");
-  file_.write(t);
-  file_.write("\"; $qcW[");
-  file_.write(number);
-  file_.write("]=\"");
-  file_.write(w);
-  file_.write("\";\n");
+  // Neither T nor W holds a line feed: each lies between quotes on one line.
+  file_.put("$qcT[");
+  file_.put(number);
+  file_.put("]=\"");
+  file_.put(t);
+  file_.put("\"; $qcW[");
+  file_.put(number);
+  file_.put("]=\"");
+  file_.put(w);
+  file_.put("\";");
+  file_.end_line();
 }
 
 }  // namespace tolvane

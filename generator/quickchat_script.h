@@ -21,8 +21,10 @@ class QuickchatScript {
   // A line of the header configuration file, unchanged.
   void header_line(std::string_view line) { file_.write(line); }
 
-  // $qcT[INDEX]="T"; $qcW[INDEX]="W";
-  void assignment(std::int32_t index, std::string_view t, std::string_view w);
+  // $qcT[INDEX]="T"; $qcW[INDEX]="W"; with the index given as its numpad
+  // code, the decimal number.
+  void assignment(std::string_view index, std::string_view t,
+                  std::string_view w);
 
  private:
   frame::OutputFile& file_;
