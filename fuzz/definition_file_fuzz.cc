@@ -18,6 +18,7 @@
 #include "fuzz_support.h"
 #include "generator_run.h"
 #include "key_codes.h"
+#include "test_support.h"
 
 using fuzz_support::check;
 using fuzz_support::crlf;
@@ -118,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   const fuzz_support::Host& host = fuzz_support::host();
   const std::string defs = host.root + "/defs.txt";
-  fuzz_support::write_file(host.tool + "/Tolvane.cs", header);
-  fuzz_support::write_file(defs, definitions);
+  test_support::write_file(host.tool + "/Tolvane.cs", header);
+  test_support::write_file(defs, definitions);
   std::vector<std::string> args{host.tool + "/Tolvane"};
   if (verbose) args.push_back("-v");
   if (html) args.push_back("-html");
@@ -152,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(out.str() == model.out, "standard output and summary");
 
   const std::string script =
-      fuzz_support::read_file(host.scripts + "/quickchat.cs");
+      test_support::read_file(host.scripts + "/quickchat.cs");
   const std::string preamble = from + "\r\n";
   check(script.compare(0, preamble.size(), preamble) == 0, "script preamble");
   check(script.compare(preamble.size(), header_copy.size(), header_copy) == 0,
@@ -176,19 +177,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string br = html ? "<BR>" : "";
   const std::string head = html ? "<MULTICOL COLS=5>\r\n<FONT SIZE=-2>\r\n" : "";
   const std::string tail = html ? "</FONT></MULTICOL></BODY></HTML>\r\n" : "";
-  check(fuzz_support::read_file(host.tool + "/MapFKeys." + ext) ==
+  check(test_support::read_file(host.tool + "/MapFKeys." + ext) ==
             open + from + br +
                 "// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n" + head +
                 model.fkeys + tail,
         "the F-key map");
-  check(fuzz_support::read_file(host.tool + "/MapNumpad." + ext) ==
+  check(test_support::read_file(host.tool + "/MapNumpad." + ext) ==
             open + from + br +
                 "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
                 head + model.numpad + tail,
         "the numpad map");
 
   for (const std::string& folder : {host.tool, host.scripts})
-    for (const std::string& name : fuzz_support::list_folder(folder))
+    for (const std::string& name : test_support::list_folder(folder))
       check(name.find(".tmp") == std::string::npos, "no temporary file left");
   return 0;
 }

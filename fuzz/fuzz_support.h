@@ -1,5 +1,5 @@
-// What the fuzz targets share: a host folder on disk, whole-file reading
-// and writing, an independent model of the line reading rule, and a check
+// What the fuzz targets share (besides the tests' file helpers in
+// test_support.h): a host folder on disk, an independent model of the line reading rule, and a check
 // that stops the fuzzer with a message when a property does not hold.
 #pragma once
 
@@ -20,12 +20,6 @@ struct Host {
   std::string root, tool, scripts;
 };
 const Host& host();
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, std::string_view content);
-
-// The names in a folder, sorted.
-std::vector<std::string> list_folder(const std::string& path);
 
 // The lines that the reading rule yields for `content`, each with its
 // terminator (a line feed) except a piece cut at the 2046-byte limit.

@@ -13,6 +13,7 @@
 #include "filter_run.h"
 #include "frame.h"
 #include "fuzz_support.h"
+#include "test_support.h"
 
 using fuzz_support::check;
 using fuzz_support::crlf;
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   const fuzz_support::Host& host = fuzz_support::host();
   const std::string input = host.root + "/input.cs";
-  fuzz_support::write_file(input, script);
+  test_support::write_file(input, script);
 
   std::ostringstream out, err;
   frame::Console console{out, err};
@@ -57,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(out.str() ==
             "Created Brimmet.txt.\n" + std::to_string(count) + " quickchats.\n",
         "summary");
-  const std::string written = fuzz_support::read_file(host.tool + "/Brimmet.txt");
+  const std::string written = test_support::read_file(host.tool + "/Brimmet.txt");
   check(written.size() >= t_and_w_bytes, "T and W fit in the list");
   check(written == list, "every byte of T and W reaches Brimmet.txt");
-  for (const std::string& name : fuzz_support::list_folder(host.tool))
+  for (const std::string& name : test_support::list_folder(host.tool))
     check(name.find(".tmp") == std::string::npos, "no temporary file left");
   return 0;
 }
