@@ -1,5 +1,7 @@
 #include "quickchat_script.h"
 
+#include "key_codes.h"
+
 namespace tolvane {
 
 void QuickchatScript::preamble(std::string_view definition) {
@@ -23,6 +25,13 @@ void QuickchatScript::assignment(std::string_view number, std::string_view t,
   file_.put(w);
   file_.put("\";");
   file_.end_line();
+}
+
+void QuickchatScript::assignment(std::int32_t index, std::string_view t,
+                                 std::string_view w) {
+  // The code lives until the line is written.
+  const KeyCode number = numpad_code(index);
+  assignment(number.view(), t, w);
 }
 
 }  // namespace tolvane

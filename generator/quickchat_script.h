@@ -26,6 +26,9 @@ class QuickchatScript {
   void assignment(std::string_view index, std::string_view t,
                   std::string_view w);
 
+  // The same with the index as a number, formatted here.
+  void assignment(std::int32_t index, std::string_view t, std::string_view w);
+
  private:
   frame::OutputFile& file_;
 };
