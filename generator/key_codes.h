@@ -14,7 +14,12 @@ class KeyCode {
  private:
   friend KeyCode fkey_code(std::int32_t index);
   friend KeyCode numpad_code(std::int32_t index);
+  friend class EntryCodes;
   void append(std::int32_t value);
+  // The code of the next index, for codes whose places run from `low` to
+  // `high` and that gain a place of value 1, `first`, when all of them
+  // carry: F-key codes of 0 to 43046719 and decimal codes of 0 or more.
+  void step(char low, char high, char first);
 
   char digits_[24];
   std::size_t size_ = 0;
@@ -28,6 +33,20 @@ KeyCode fkey_code(std::int32_t index);
 
 // The index in decimal, as typed on the numeric keypad.
 KeyCode numpad_code(std::int32_t index);
+
+// Both codes of the entry index, which mostly goes up by one from entry to
+// entry: then the codes are stepped on, which is cheaper than formatting
+// them anew; any other index is formatted.
+class EntryCodes {
+ public:
+  void update(std::int32_t index);
+  std::string_view fkey() const { return fkey_.view(); }
+  std::string_view numpad() const { return numpad_.view(); }
+
+ private:
+  KeyCode fkey_ = fkey_code(0), numpad_ = numpad_code(0);
+  std::int32_t index_ = 0;
+};
 
 // The value of F-key digits, read back: each digit d makes the value
 // value * 9 + (d - 1), wrapping as 32-bit two's complement; the digit 0
