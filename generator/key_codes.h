@@ -6,10 +6,15 @@
 
 namespace tolvane {
 
-// A key code as text; at most eleven characters for any 32-bit index.
+// A key code as text; it fits in 24 characters for any 32-bit index (the
+// F-key code of the lowest index, 18 characters long, is among the longest).
 class KeyCode {
  public:
   std::string_view view() const { return {digits_, size_}; }
+
+  // The text at the start of a block that may be read whole, so that it
+  // can be copied in one fixed-size move; the rest of the block is zeros.
+  const char (&block() const)[24] { return digits_; }
 
  private:
   friend KeyCode fkey_code(std::int32_t index);
@@ -21,7 +26,7 @@ class KeyCode {
   // carry: F-key codes of 0 to 43046719 and decimal codes of 0 or more.
   void step(char low, char high, char first);
 
-  char digits_[24];
+  char digits_[24] = {};
   std::size_t size_ = 0;
 };
 
@@ -40,8 +45,8 @@ KeyCode numpad_code(std::int32_t index);
 class EntryCodes {
  public:
   void update(std::int32_t index);
-  std::string_view fkey() const { return fkey_.view(); }
-  std::string_view numpad() const { return numpad_.view(); }
+  const KeyCode& fkey() const { return fkey_; }
+  const KeyCode& numpad() const { return numpad_; }
 
  private:
   KeyCode fkey_ = fkey_code(0), numpad_ = numpad_code(0);

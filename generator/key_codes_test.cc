@@ -76,8 +76,8 @@ TEST(KeyCodes, EntryCodesAgreeWithFormatting) {
       const auto index = static_cast<std::int32_t>(
           static_cast<std::uint32_t>(run.first) + static_cast<std::uint32_t>(i));
       codes.update(index);
-      ASSERT_EQ(codes.fkey(), fkey_code(index).view()) << index;
-      ASSERT_EQ(codes.numpad(), numpad_code(index).view()) << index;
+      ASSERT_EQ(codes.fkey().view(), fkey_code(index).view()) << index;
+      ASSERT_EQ(codes.numpad().view(), numpad_code(index).view()) << index;
     }
   }
 }

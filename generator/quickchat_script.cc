@@ -1,7 +1,5 @@
 #include "quickchat_script.h"
 
-#include "key_codes.h"
-
 namespace tolvane {
 
 void QuickchatScript::preamble(std::string_view definition) {
@@ -12,15 +10,15 @@ void QuickchatScript::preamble(std::string_view definition) {
   file_.write("\n\n");
 }
 
-void QuickchatScript::assignment(std::string_view number, std::string_view t,
+void QuickchatScript::assignment(const KeyCode& number, std::string_view t,
                                  std::string_view w) {
   // Neither T nor W holds a line feed: each lies between quotes on one line.
   file_.put("$qcT[");
-  file_.put(number);
+  file_.put_block(number.block(), number.view().size());
   file_.put("]=\"");
   file_.put(t);
   file_.put("\"; $qcW[");
-  file_.put(number);
+  file_.put_block(number.block(), number.view().size());
   file_.put("]=\"");
   file_.put(w);
   file_.put("\";");
@@ -30,8 +28,7 @@ void QuickchatScript::assignment(std::string_view number, std::string_view t,
 void QuickchatScript::assignment(std::int32_t index, std::string_view t,
                                  std::string_view w) {
   // The code lives until the line is written.
-  const KeyCode number = numpad_code(index);
-  assignment(number.view(), t, w);
+  assignment(numpad_code(index), t, w);
 }
 
 }  // namespace tolvane
