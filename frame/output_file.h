@@ -42,6 +42,19 @@ class OutputFile {
     }
   }
 
+  // Puts the first `size` bytes of `block`, all of whose N bytes may be
+  // read: when they fit, all N are moved at once, a fixed-size move that
+  // needs no call, and only `size` of them count as written.
+  template <std::size_t N>
+  void put_block(const char (&block)[N], std::size_t size) {
+    if (N <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, block, N);
+      used_ += size;
+    } else {
+      append(block, size);
+    }
+  }
+
   // Ends a line with CR LF.
   void end_line() { put("\r\n"); }
 

@@ -8,18 +8,21 @@ std::optional<QuotedPair> extract_pair(std::string_view line, std::size_t start,
                                        int skip) {
   if (start >= line.size() || skip < 0) return std::nullopt;
   // Every quote opens or closes a string, so T and W lie between the
-  // quotes counted from `start`, after the two of each skipped string.
-  const int first = 2 * skip;
-  const char* quotes[4];
+  // four quotes that follow the two of each skipped string. The skipping
+  // and the four searches are separate loops, so that the four, always of
+  // that count, run without a varying loop end.
   const char* from = line.data() + start;
   const char* const end = line.data() + line.size();
-  for (int i = 0; i < first + 4; ++i) {
-    const void* q = std::memchr(from, '"', end - from);
-    if (q == nullptr) return std::nullopt;
-    from = static_cast<const char*>(q);
-    if (i >= first) quotes[i - first] = from;
-    ++from;
-  }
+  const auto next_quote = [&]() {
+    const void* q = std::memchr(from, '"', static_cast<std::size_t>(end - from));
+    if (q != nullptr) from = static_cast<const char*>(q) + 1;
+    return static_cast<const char*>(q);
+  };
+  for (int i = 0; i < 2 * skip; ++i)
+    if (next_quote() == nullptr) return std::nullopt;
+  const char* quotes[4];
+  for (const char*& quote : quotes)
+    if ((quote = next_quote()) == nullptr) return std::nullopt;
   const auto between = [](const char* open, const char* close) {
     return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
   };

@@ -93,10 +93,10 @@ void DefinitionReader::entry(std::string_view line) {
     frame::report_garble(console_, outcome_, line);
     return;
   }
-  // Each code is formatted once for all the outputs that show it.
-  const KeyCode fkey = fkey_code(index_), numpad = numpad_code(index_);
-  script_.assignment(numpad.view(), pair->t, pair->w);
-  maps_.entry(fkey.view(), numpad.view(), pair->t);
+  // Each code is made once for all the outputs that show it.
+  codes_.update(index_);
+  script_.assignment(codes_.numpad(), pair->t, pair->w);
+  maps_.entry(codes_.fkey(), codes_.numpad(), pair->t);
   if (verbose_) console_.out << '"' << pair->t << "\" " << pair->w << '\n';
   ++count_;
   advance();

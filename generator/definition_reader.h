@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frame.h"
+#include "key_codes.h"
 #include "key_maps.h"
 #include "quickchat_script.h"
 
@@ -51,6 +52,7 @@ class DefinitionReader {
   bool verbose_;
   std::int32_t index_ = 0;
   std::int64_t count_ = 0;
+  EntryCodes codes_;
 };
 
 }  // namespace tolvane

@@ -45,6 +45,30 @@ KeyCode numpad_code(std::int32_t index) {
   return code;
 }
 
+void KeyCode::step(char low, char high, char first) {
+  std::size_t i = size_;
+  while (i != 0 && digits_[i - 1] == high) digits_[--i] = low;
+  if (i != 0) {
+    ++digits_[i - 1];
+    return;
+  }
+  for (i = size_++; i != 0; --i) digits_[i] = digits_[i - 1];
+  digits_[0] = first;
+}
+
+void EntryCodes::update(std::int32_t index) {
+  if (index == index_) return;
+  // Up to the last F-key index less one, the next code has the same form.
+  if (index_ >= 0 && index_ < kLastFKeyIndex && index == index_ + 1) {
+    fkey_.step('1', '9', '2');
+    numpad_.step('0', '9', '1');
+  } else {
+    fkey_ = fkey_code(index);
+    numpad_ = numpad_code(index);
+  }
+  index_ = index;
+}
+
 std::int32_t fkey_value(std::string_view digits) {
   std::uint32_t value = 0;
   for (char c : digits) {

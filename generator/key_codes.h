@@ -6,17 +6,27 @@
 
 namespace tolvane {
 
-// A key code as text; at most eleven characters for any 32-bit index.
+// A key code as text; it fits in 24 characters for any 32-bit index (the
+// F-key code of the lowest index, 18 characters long, is among the longest).
 class KeyCode {
  public:
   std::string_view view() const { return {digits_, size_}; }
 
+  // The text at the start of a block that may be read whole, so that it
+  // can be copied in one fixed-size move; the rest of the block is zeros.
+  const char (&block() const)[24] { return digits_; }
+
  private:
   friend KeyCode fkey_code(std::int32_t index);
   friend KeyCode numpad_code(std::int32_t index);
+  friend class EntryCodes;
   void append(std::int32_t value);
+  // The code of the next index, for codes whose places run from `low` to
+  // `high` and that gain a place of value 1, `first`, when all of them
+  // carry: F-key codes of 0 to 43046719 and decimal codes of 0 or more.
+  void step(char low, char high, char first);
 
-  char digits_[24];
+  char digits_[24] = {};
   std::size_t size_ = 0;
 };
 
@@ -28,6 +38,20 @@ KeyCode fkey_code(std::int32_t index);
 
 // The index in decimal, as typed on the numeric keypad.
 KeyCode numpad_code(std::int32_t index);
+
+// Both codes of the entry index, which mostly goes up by one from entry to
+// entry: then the codes are stepped on, which is cheaper than formatting
+// them anew; any other index is formatted.
+class EntryCodes {
+ public:
+  void update(std::int32_t index);
+  const KeyCode& fkey() const { return fkey_; }
+  const KeyCode& numpad() const { return numpad_; }
+
+ private:
+  KeyCode fkey_ = fkey_code(0), numpad_ = numpad_code(0);
+  std::int32_t index_ = 0;
+};
 
 // The value of F-key digits, read back: each digit d makes the value
 // value * 9 + (d - 1), wrapping as 32-bit two's complement; the digit 0

@@ -60,5 +60,27 @@ TEST(KeyCodes, FKeyValue) {
   for (const Case& c : cases) EXPECT_EQ(fkey_value(c.digits), c.value) << c.digits;
 }
 
+// Stepped codes must equal formatted ones: across every carry of the
+// usual range, at both of its ends, and after jumps, repeats and wraps.
+TEST(KeyCodes, EntryCodesAgreeWithFormatting) {
+  struct Run {
+    std::int32_t first;
+    std::int32_t count;
+  } runs[] = {
+      {0, 100000}, {43046700, 40},     {7, 3},  {-3, 6},
+      {5, 1},      {5, 1},             {INT32_MAX - 2, 5}, {999999, 3},
+  };
+  EntryCodes codes;
+  for (const Run& run : runs) {
+    for (std::int32_t i = 0; i < run.count; ++i) {
+      const auto index = static_cast<std::int32_t>(
+          static_cast<std::uint32_t>(run.first) + static_cast<std::uint32_t>(i));
+      codes.update(index);
+      ASSERT_EQ(codes.fkey().view(), fkey_code(index).view()) << index;
+      ASSERT_EQ(codes.numpad().view(), numpad_code(index).view()) << index;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -36,17 +36,17 @@ void KeyMaps::comment(std::string_view line) {
   both(line);
 }
 
-void KeyMaps::entry(std::string_view fkey, std::string_view numpad,
+void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
                     std::string_view t) {
   line(fkeys_, fkey, t);
   line(numpad_, numpad, t);
 }
 
 // T holds no line feed: it lies between quotes on one line.
-void KeyMaps::line(frame::OutputFile& map, std::string_view code,
+void KeyMaps::line(frame::OutputFile& map, const KeyCode& code,
                    std::string_view t) {
   if (html_) map.put("<BR>");
-  map.put(code);
+  map.put_block(code.block(), code.view().size());
   map.put(": ");
   map.put(t);
   map.end_line();

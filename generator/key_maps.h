@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame.h"
+#include "key_codes.h"
 
 namespace tolvane {
 
@@ -23,14 +24,14 @@ class KeyMaps {
   void comment(std::string_view line);
 
   // "CODE: T" in each map with that map's code.
-  void entry(std::string_view fkey, std::string_view numpad, std::string_view t);
+  void entry(const KeyCode& fkey, const KeyCode& numpad, std::string_view t);
 
   // The end of the HTML page; nothing in plain text.
   void trailer();
 
  private:
   void both(std::string_view text);
-  void line(frame::OutputFile& map, std::string_view code, std::string_view t);
+  void line(frame::OutputFile& map, const KeyCode& code, std::string_view t);
 
   frame::OutputFile& fkeys_;
   frame::OutputFile& numpad_;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frame.h"
+#include "key_codes.h"
 
 namespace tolvane {
 
@@ -23,8 +24,11 @@ class QuickchatScript {
 
   // $qcT[INDEX]="T"; $qcW[INDEX]="W"; with the index given as its numpad
   // code, the decimal number.
-  void assignment(std::string_view index, std::string_view t,
+  void assignment(const KeyCode& number, std::string_view t,
                   std::string_view w);
+
+  // The same with the index as a number, formatted here.
+  void assignment(std::int32_t index, std::string_view t, std::string_view w);
 
  private:
   frame::OutputFile& file_;

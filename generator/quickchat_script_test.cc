@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-
-#include "key_codes.h"
 
 #include "test_support.h"
 
@@ -13,16 +10,15 @@ namespace tolvane {
 namespace {
 
 // The index is written twice per line, after other writes; its text must
-// stay valid all the way through (the sanitizer build checks that), also
-// at the ends of the 32-bit range.
+// stay valid all the way through (the sanitizer build checks that).
 TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
   test_support::TempDir dir;
   frame::OutputFile file;
   ASSERT_TRUE(file.open(dir.file("quickchat.cs")));
   QuickchatScript script(file);
-  script.assignment(numpad_code(0).view(), "a", "b");
-  script.assignment(numpad_code(INT32_MIN).view(), "", "");
-  script.assignment(numpad_code(INT32_MAX).view(), "T", "W");
+  script.assignment(0, "a", "b");
+  script.assignment(-2147483647 - 1, "", "");
+  script.assignment(2147483647, "T", "W");
   ASSERT_TRUE(file.finish() && file.commit());
   EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
             "$qcT[0]=\"a\"; $qcW[0]=\"b\";\r\n"
