@@ -14,9 +14,13 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a file for reading; empty when it cannot be opened.
+// Opens a file for reading; empty when it cannot be opened. The stream is
+// unbuffered: its reader reads whole blocks of its own, which then reach
+// the system as they are instead of in pieces through a second buffer.
 inline InputFile open_input(const std::string& path) {
-  return InputFile(open_for_reading(path));
+  InputFile file(open_for_reading(path));
+  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return file;
 }
 
 }  // namespace frame

@@ -31,7 +31,12 @@ bool OutputFile::open(std::string target) {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     temp_ = stem + std::to_string(attempt);
     file_ = create_new_file(temp_);
-    if (file_ != nullptr) return true;
+    if (file_ != nullptr) {
+      // The buffer here is the only one: each flush of it reaches the
+      // system whole, not split by the stream's own smaller buffer.
+      std::setvbuf(file_, nullptr, _IONBF, 0);
+      return true;
+    }
     if (errno != EEXIST) break;
   }
   temp_.clear();
