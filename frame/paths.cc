@@ -12,6 +12,14 @@ bool is_drive(std::string_view dir) {
   return dir.size() == 2 && dir[1] == ':';
 }
 
+// The directory part of `path`: the text before its last separator, and
+// before any separators that directly precede that one, so that a doubled
+// separator does not leave an empty last part behind. "" is the root.
+std::string directory_part(std::string_view path, std::size_t cut) {
+  while (cut != 0 && path[cut - 1] == kSeparator) --cut;
+  return std::string(path.substr(0, cut));
+}
+
 }  // namespace
 
 std::string_view base_name(std::string_view invocation) {
@@ -22,7 +30,7 @@ std::string_view base_name(std::string_view invocation) {
 std::string program_directory(std::string_view invocation) {
   auto cut = invocation.rfind(kSeparator);
   if (cut == npos) return ".";
-  return std::string(invocation.substr(0, cut));
+  return directory_part(invocation, cut);
 }
 
 std::string parent_directory(std::string_view invocation) {
@@ -33,7 +41,7 @@ std::string parent_directory(std::string_view invocation) {
       cut == npos ? std::string_view(dir) : std::string_view(dir).substr(cut + 1);
   if (last == "..") return dir + kSeparator + "..";
   if (last == ".") return dir.replace(dir.size() - 1, 1, "..");
-  if (cut != npos) return dir.substr(0, cut);
+  if (cut != npos) return directory_part(dir, cut);
   // The root of a drive or of the POSIX file system is its own parent.
   if (dir.empty() || is_drive(dir)) return dir;
   return ".";

@@ -27,6 +27,13 @@ TEST(Paths, ProgramAndParentDirectories) {
       {"C:\\Tolvane.exe", "C:", "C:"},
       {"\\Tolvane", "", ""},
       {"\\host\\Tolvane", "\\host", ""},
+      // A doubled separator is one: the parent is not the program's own
+      // folder.
+      {"Host\\Tolvane\\\\Tolvane.exe", "Host\\Tolvane", "Host"},
+      {".\\Tolvane\\\\Tolvane", ".\\Tolvane", "."},
+      {"A\\\\B\\Tolvane", "A\\\\B", "A"},
+      {"C:\\\\Tolvane.exe", "C:", "C:"},
+      {"\\\\Tolvane", "", ""},
   };
   for (const Case& c : cases) {
     const std::string invocation = native_path(c.invocation);
