@@ -18,16 +18,19 @@ OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(std::string target) {
   target_ = std::move(target);
+  // Through a link the run replaces the file behind it, as writing to the
+  // link would change that file, and the link stays.
+  file_path_ = file_behind(target_);
   // A target that could not be replaced at the end fails now, before the
   // run has done any work.
-  if (!can_replace(target_)) {
+  if (!can_replace(file_path_)) {
     failed_ = true;
     return false;
   }
   // The temporary lies in the target's own folder, so that putting it in
   // place is a rename and not a copy.
   const std::string stem =
-      target_ + ".tmp" + std::to_string(process_id()) + "-";
+      file_path_ + ".tmp" + std::to_string(process_id()) + "-";
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     temp_ = stem + std::to_string(attempt);
     file_ = create_new_file(temp_);
@@ -35,6 +38,7 @@ bool OutputFile::open(std::string target) {
       // The buffer here is the only one: each flush of it reaches the
       // system whole, not split by the stream's own smaller buffer.
       std::setvbuf(file_, nullptr, _IONBF, 0);
+      copy_permissions(file_, file_path_);
       return true;
     }
     if (errno != EEXIST) break;
@@ -90,7 +94,7 @@ bool OutputFile::finish() {
 
 bool OutputFile::commit() {
   if (failed_ || temp_.empty() || file_ != nullptr) return false;
-  if (!replace_file(temp_, target_)) return false;
+  if (!replace_file(temp_, file_path_)) return false;
   temp_.clear();
   return true;
 }

@@ -12,6 +12,8 @@ namespace frame {
 
 // Writes to a temporary file beside the target and puts it in place of the
 // target on commit(), so that a failed run leaves the target as it was.
+// The file put in place keeps the permissions of the one it replaces, and
+// a target that is a link is replaced behind the link.
 // Every line feed written is written as a carriage return and a line feed.
 // Once a write fails, later writes are dropped and failed() stays true.
 class OutputFile {
@@ -77,7 +79,8 @@ class OutputFile {
   void append(const char* data, std::size_t size);
   void flush_buffer();
 
-  std::string target_;
+  std::string target_;     // as given, and as messages name it
+  std::string file_path_;  // the file replaced: the target, or behind its link
   std::string temp_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;

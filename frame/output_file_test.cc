@@ -4,6 +4,11 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "test_support.h"
 
 namespace {
@@ -64,5 +69,76 @@ TEST(OutputFile, TwoAtOnceForOneTargetGetTheirOwnTemporaries) {
   ASSERT_TRUE(a.finish() && b.finish() && a.commit() && b.commit());
   EXPECT_EQ(read_file(target), "b");
 }
+
+#ifndef _WIN32
+void replace(const std::string& target, const std::string& text) {
+  frame::OutputFile out;
+  ASSERT_TRUE(out.open(target));
+  out.write(text);
+  ASSERT_TRUE(out.finish());
+  ASSERT_TRUE(out.commit());
+}
+
+mode_t permissions(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool is_link(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+TEST(OutputFile, TheReplacementKeepsThePermissionsOfTheTarget) {
+  TempDir dir;
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    const std::string target = dir.file("out.txt");
+    write_file(target, "earlier\n");
+    ASSERT_EQ(chmod(target.c_str(), mode), 0);
+    replace(target, "new\n");
+    EXPECT_EQ(permissions(target), mode) << std::oct << mode;
+    EXPECT_EQ(read_file(target), "new\r\n");
+  }
+}
+
+// Writing to a link changes the file behind it; so does replacing it,
+// through relative and absolute links, chains of them and a link whose
+// file does not exist yet. The links stay, and no temporary is left.
+TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+  const std::string real = dir.file("real/out.txt");
+  struct Case {
+    const char* name;
+    std::string link_to;
+  } cases[] = {
+      {"relative", "real/out.txt"},
+      {"absolute", real},
+      {"chain", "relative"},
+  };
+  for (const Case& c : cases) {
+    write_file(real, "earlier\n");
+    const std::string link = dir.file(c.name);
+    ASSERT_EQ(symlink(c.link_to.c_str(), link.c_str()), 0);
+    replace(link, c.name);
+    EXPECT_TRUE(is_link(link)) << c.name;
+    EXPECT_EQ(read_file(real), c.name);
+  }
+  EXPECT_EQ(list_folder(dir.file("real")), std::vector<std::string>{"out.txt"});
+
+  const std::string dangling = dir.file("dangling");
+  ASSERT_EQ(symlink("real/new.txt", dangling.c_str()), 0);
+  replace(dangling, "made");
+  EXPECT_TRUE(is_link(dangling));
+  EXPECT_EQ(read_file(dir.file("real/new.txt")), "made");
+
+  // A loop of links names no file, and cannot be written.
+  const std::string loop = dir.file("loop");
+  ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+  frame::OutputFile out;
+  EXPECT_FALSE(out.open(loop));
+  EXPECT_TRUE(is_link(loop));
+}
+#endif
 
 }  // namespace

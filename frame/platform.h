@@ -25,6 +25,16 @@ std::FILE* open_for_reading(const std::string& path);
 // binary mode; nullptr when it cannot (errno tells why, EEXIST included).
 std::FILE* create_new_file(const std::string& path);
 
+// The path of the file that writing to `path` would change: where `path`
+// is a symbolic link, the file it leads to, which need not exist yet;
+// otherwise `path` itself. Replacing that file keeps the link.
+std::string file_behind(const std::string& path);
+
+// Gives `file`, newly created, the permissions of the existing file
+// `like`, so that a file put in its place keeps them; nothing when `like`
+// does not exist.
+void copy_permissions(std::FILE* file, const std::string& like);
+
 // True when `path` does not exist yet or is a file that may be written;
 // false for a folder or a file the system would not let us write.
 bool can_replace(const std::string& path);

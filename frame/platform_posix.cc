@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 namespace frame {
 
 void sleep_ms(unsigned ms) {
@@ -35,6 +37,33 @@ std::FILE* create_new_file(const std::string& path) {
   std::FILE* f = fdopen(fd, "wb");
   if (f == nullptr) close(fd);
   return f;
+}
+
+std::string file_behind(const std::string& path) {
+  // As many links as the system itself would follow, and no more: a loop
+  // of links leaves the path as it was, which then cannot be written.
+  constexpr int kMaxLinks = 40;
+  std::string behind = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat st;
+    if (lstat(behind.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return behind;
+    char link[PATH_MAX];
+    const ssize_t n = readlink(behind.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link) return path;
+    const std::string to(link, static_cast<std::size_t>(n));
+    const auto slash = behind.rfind('/');
+    // A relative link leads on from the folder that holds it.
+    behind = to.front() == '/' || slash == std::string::npos
+                 ? to
+                 : behind.substr(0, slash + 1) + to;
+  }
+  return path;
+}
+
+void copy_permissions(std::FILE* file, const std::string& like) {
+  struct stat st;
+  if (stat(like.c_str(), &st) == 0)
+    fchmod(fileno(file), st.st_mode & 07777);
 }
 
 bool can_replace(const std::string& path) {

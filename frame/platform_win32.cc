@@ -25,6 +25,12 @@ std::FILE* create_new_file(const std::string& path) {
   return f;
 }
 
+// Links are rare on Windows and replacing one replaces the link itself;
+// permissions there are the folder's, which a new file inherits.
+std::string file_behind(const std::string& path) { return path; }
+
+void copy_permissions(std::FILE*, const std::string&) {}
+
 bool can_replace(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
