@@ -63,7 +63,7 @@ std::string file_behind(const std::string& path) {
 void copy_permissions(std::FILE* file, const std::string& like) {
   struct stat st;
   if (stat(like.c_str(), &st) == 0)
-    fchmod(fileno(file), st.st_mode & 07777);
+    fchmod(fileno(file), st.st_mode & 0777);  // no set-id or sticky bits
 }
 
 bool can_replace(const std::string& path) {
