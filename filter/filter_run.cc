@@ -96,7 +96,7 @@ bool FilterRun::filter_input() {
 }
 
 bool FilterRun::close_list() {
-  if (list_.finish() && list_.commit()) return true;
+  if (list_.finish() && frame::commit({&list_}) == nullptr) return true;
   frame::report_write_failure(console_, invocation_, list_.target());
   return false;
 }

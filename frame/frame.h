@@ -3,6 +3,7 @@
 // messages and the end of a run, and the extraction of T and W.
 #pragma once
 
+#include "folder_lock.h"
 #include "input_file.h"
 #include "line_reader.h"
 #include "output_file.h"
@@ -10,3 +11,4 @@
 #include "platform.h"
 #include "quoted_pair.h"
 #include "run.h"
+#include "temporaries.h"

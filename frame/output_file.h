@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,8 +13,11 @@ namespace frame {
 
 // Writes to a temporary file beside the target and puts it in place of the
 // target on commit(), so that a failed run leaves the target as it was.
-// The file put in place keeps the permissions of the one it replaces, and
-// a target that is a link is replaced behind the link.
+// The temporary is readable by its owner alone and has a name of its own
+// ("TARGET.XXXXXXXXXXXX.tmp"), and an interruption removes it. The file put
+// in place is on disk first and keeps the owner, group and permissions of
+// the one it replaces; a target that is a link is replaced behind the link;
+// a target that is a device is written directly, as writing to it would.
 // Every line feed written is written as a carriage return and a line feed.
 // Once a write fails, later writes are dropped and failed() stays true.
 class OutputFile {
@@ -24,7 +28,7 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Creates the temporary file for `target`; false when it cannot, or when
-  // the target is a folder or a file that may not be written.
+  // the target is a folder, a pipe or a file that may not be written.
   bool open(std::string target);
 
   // Writes text, with CR LF for every line feed.
@@ -60,11 +64,9 @@ class OutputFile {
   // Ends a line with CR LF.
   void end_line() { put("\r\n"); }
 
-  // Flushes and closes the temporary; false when any write failed.
+  // Flushes the temporary, makes it durable with the target's attributes
+  // and closes it; false when any of that or any write failed.
   bool finish();
-
-  // Puts the finished temporary in place of the target; false if it can't.
-  bool commit();
 
   // Removes the temporary; the target keeps its earlier content.
   void discard();
@@ -75,17 +77,38 @@ class OutputFile {
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
 
+  friend OutputFile* commit(std::initializer_list<OutputFile*> outputs);
+
   bool writable() const { return file_ != nullptr && !failed_; }
   void append(const char* data, std::size_t size);
   void flush_buffer();
+  bool create_temporary();
+
+  // The steps of commit(), each of which restore() undoes.
+  bool set_aside();
+  bool put_in_place();
+  void restore();
+  void settle();
 
   std::string target_;     // as given, and as messages name it
   std::string file_path_;  // the file replaced: the target, or behind its link
-  std::string temp_;
+  std::string stem_;       // the target's path and the run's own token
+  std::string temp_;       // the temporary, until it is in place or removed
+  std::string backup_;     // the earlier target, while it is set aside
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
+  bool direct_ = false;    // a device, written directly
+  bool placed_ = false;    // the temporary has replaced the target
 };
+
+// Puts finished outputs in place of their targets as one: all of them, or,
+// when one cannot be put in place, none. Each earlier target is first set
+// aside beside itself, so that a failure to move any of them or to put any
+// new file in place is undone by putting them back; a single output simply
+// replaces its target in one step. Interruptions wait until it is done.
+// Returns nullptr when all are in place, else the output that failed.
+OutputFile* commit(std::initializer_list<OutputFile*> outputs);
 
 }  // namespace frame

@@ -29,7 +29,7 @@ TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
   out.write(big);
   EXPECT_EQ(read_file(target), "earlier\n");  // untouched until commit
   ASSERT_TRUE(out.finish());
-  ASSERT_TRUE(out.commit());
+  ASSERT_EQ(frame::commit({&out}), nullptr);
   EXPECT_EQ(read_file(target), "one\r\ntwo\r\r\n\r\nthree" + big);
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"out.txt"});
 }
@@ -55,7 +55,7 @@ TEST(OutputFile, OpenFailsInAMissingFolder) {
   EXPECT_FALSE(out.open(target));
   EXPECT_EQ(out.target(), target);
   EXPECT_FALSE(out.finish());
-  EXPECT_FALSE(out.commit());
+  EXPECT_NE(frame::commit({&out}), nullptr);
 }
 
 TEST(OutputFile, TwoAtOnceForOneTargetGetTheirOwnTemporaries) {
@@ -66,7 +66,7 @@ TEST(OutputFile, TwoAtOnceForOneTargetGetTheirOwnTemporaries) {
   ASSERT_TRUE(b.open(target));
   a.write("a");
   b.write("b");
-  ASSERT_TRUE(a.finish() && b.finish() && a.commit() && b.commit());
+  ASSERT_TRUE(a.finish() && b.finish() && !frame::commit({&a}) && !frame::commit({&b}));
   EXPECT_EQ(read_file(target), "b");
 }
 
@@ -76,7 +76,7 @@ void replace(const std::string& target, const std::string& text) {
   ASSERT_TRUE(out.open(target));
   out.write(text);
   ASSERT_TRUE(out.finish());
-  ASSERT_TRUE(out.commit());
+  ASSERT_EQ(frame::commit({&out}), nullptr);
 }
 
 mode_t permissions(const std::string& path) {

@@ -7,37 +7,112 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "temporaries.h"
+
 namespace frame {
 
+namespace {
+
+// Held by the run while it puts its outputs in place, and by the console
+// handler for good once it has begun to end the process.
+SRWLOCK interruption_lock = SRWLOCK_INIT;
+
+// Ctrl-C, Ctrl-Break, a closed console window, a logoff or a shutdown:
+// the handler runs on a thread of its own while the run goes on, so it
+// waits for a run that is putting its outputs in place.
+BOOL WINAPI on_console_event(DWORD) {
+  AcquireSRWLockExclusive(&interruption_lock);
+  remove_registered_temporaries();
+  // What the system's own handler would do.
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+void open_if_closed(int fd) {
+  if (_get_osfhandle(fd) >= 0) return;
+  const int null = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+  if (null != -1 && null != fd) {
+    _dup2(null, fd);
+    _close(null);
+  }
+}
+
+std::FILE* stream_for(HANDLE handle) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                 _O_WRONLY | _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "wb");
+  if (f == nullptr) _close(fd);
+  return f;
+}
+
+}  // namespace
+
 void sleep_ms(unsigned ms) { Sleep(ms); }
+
+void prepare_process() {
+  for (int fd = 0; fd <= 2; ++fd) open_if_closed(fd);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void hold_interruptions() { AcquireSRWLockExclusive(&interruption_lock); }
+
+void release_interruptions() { ReleaseSRWLockExclusive(&interruption_lock); }
+
+void remove_file_now(const char* path) { DeleteFileA(path); }
 
 std::FILE* open_for_reading(const std::string& path) {
   // Windows refuses to open a directory as a file, so fopen says it all.
   return std::fopen(path.c_str(), "rb");
 }
 
-std::FILE* create_new_file(const std::string& path) {
-  int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                 _S_IREAD | _S_IWRITE);
-  if (fd == -1) return nullptr;
-  std::FILE* f = _fdopen(fd, "wb");
-  if (f == nullptr) _close(fd);
-  return f;
-}
-
-// Links are rare on Windows and replacing one replaces the link itself;
-// permissions there are the folder's, which a new file inherits.
-std::string file_behind(const std::string& path) { return path; }
-
-void copy_permissions(std::FILE*, const std::string&) {}
-
-bool can_replace(const std::string& path) {
+TargetKind target_kind(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
-  return (attributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? TargetKind::kAbsent
+                                                  : TargetKind::kRefused;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+    return TargetKind::kRefused;
+  return TargetKind::kFile;
 }
+
+// Links are rare on Windows and replacing one replaces the link itself.
+std::string file_behind(const std::string& path) { return path; }
+
+std::FILE* create_new_file(const std::string& path) {
+  // Shared for deletion, so that the console handler can remove it while
+  // the run still writes it.
+  const HANDLE handle = CreateFileA(
+      path.c_str(), GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                ? EEXIST
+                : EACCES;
+    return nullptr;
+  }
+  return stream_for(handle);
+}
+
+// No output of the programs is a device on Windows.
+std::FILE* open_device(const std::string&) { return nullptr; }
+
+// Permissions there are the folder's, which a new file inherits.
+bool give_attributes_of(std::FILE*, const std::string&) { return true; }
+
+bool sync_file(std::FILE* file) {
+  const auto handle =
+      reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  return FlushFileBuffers(handle) != 0;
+}
+
+// Every move is made with MOVEFILE_WRITE_THROUGH instead.
+void sync_folder_of(const std::string&) {}
 
 bool replace_file(const std::string& source, const std::string& target) {
   // A plain rename does not replace an existing file on Windows.
@@ -47,6 +122,36 @@ bool replace_file(const std::string& source, const std::string& target) {
 
 bool remove_file(const std::string& path) {
   return DeleteFileA(path.c_str()) != 0;
+}
+
+std::intptr_t lock_folder(const std::string& path) {
+  // A folder cannot be locked itself: the lock is a mutex named for the
+  // folder's full path, which the system releases when its holder ends.
+  char full[MAX_PATH * 4];
+  const DWORD size = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (size == 0 || size >= sizeof full) return kNoLock;
+  CharUpperBuffA(full, size);
+  unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+  for (DWORD i = 0; i < size; ++i)
+    hash = (hash ^ static_cast<unsigned char>(full[i])) * 1099511628211ull;
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\quickchat-folder-%016llx", hash);
+  const HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  if (mutex == nullptr) return kNoLock;
+  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  // An abandoned mutex belonged to a run that ended: it is ours now.
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return kNoLock;
+  }
+  return reinterpret_cast<std::intptr_t>(mutex);
+}
+
+void unlock_folder(std::intptr_t lock) {
+  if (lock == kNoLock) return;
+  const auto mutex = reinterpret_cast<HANDLE>(lock);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }

@@ -71,7 +71,8 @@ bool GeneratorRun::copy_header() {
   if (settings_.verbose) console_.out << "Header Config:\n";
   frame::LineReader reader(header.get());
   std::string_view line;
-  while (reader.next(line)) {
+  // A header that never ends (a device) stops with its output's failure.
+  while (!script_file_.failed() && reader.next(line)) {
     script_.header_line(line);
     if (settings_.verbose) console_.out << line;
   }
@@ -103,23 +104,21 @@ bool GeneratorRun::read_definitions() {
   return true;
 }
 
-// Finishes all three outputs before any of them replaces its target, so
-// that a failed write leaves every earlier output as it was.
+// Finishes all three outputs before any of them replaces its target, and
+// then replaces the three as one, so that a failed run leaves every
+// earlier output as it was.
 bool GeneratorRun::close_outputs() {
-  frame::OutputFile* files[] = {&script_file_, &fkeys_file_, &numpad_file_};
-  for (frame::OutputFile* file : files) {
+  for (frame::OutputFile* file : {&script_file_, &fkeys_file_, &numpad_file_}) {
     if (!file->finish()) {
       frame::report_write_failure(console_, invocation_, file->target());
       return false;
     }
   }
-  for (frame::OutputFile* file : files) {
-    if (!file->commit()) {
-      frame::report_write_failure(console_, invocation_, file->target());
-      return false;
-    }
-  }
-  return true;
+  const frame::OutputFile* failed =
+      frame::commit({&script_file_, &fkeys_file_, &numpad_file_});
+  if (failed == nullptr) return true;
+  frame::report_write_failure(console_, invocation_, failed->target());
+  return false;
 }
 
 void GeneratorRun::print_summary(std::int64_t count) {
@@ -130,6 +129,9 @@ void GeneratorRun::print_summary(std::int64_t count) {
 }
 
 frame::RunOutcome GeneratorRun::run() {
+  // Runs in the same tool folder take turns, so that the three outputs
+  // always come from one run.
+  const frame::FolderLock lock(frame::program_directory(invocation_));
   if (open_outputs() && copy_header() && read_definitions() &&
       close_outputs()) {
     print_summary(count_);

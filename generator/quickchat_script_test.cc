@@ -19,7 +19,7 @@ TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
   script.assignment(0, "a", "b");
   script.assignment(-2147483647 - 1, "", "");
   script.assignment(2147483647, "T", "W");
-  ASSERT_TRUE(file.finish() && file.commit());
+  ASSERT_TRUE(file.finish() && frame::commit({&file}) == nullptr);
   EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
             "$qcT[0]=\"a\"; $qcW[0]=\"b\";\r\n"
             "$qcT[-2147483648]=\"\"; $qcW[-2147483648]=\"\";\r\n"
