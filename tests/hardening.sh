@@ -12,94 +12,14 @@
 # (as the user nobody when the tests run as root), a folder where a file
 # should be, and a file whose reading fails after a good open.
 set -u
-case_name=$1 tool_src=$2
-here=$(cd "$(dirname "$0")" && pwd)
+CASE_NAME=$1 TOOL_SRC=$2
+source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
-chmod 755 "$work"
-host=$work/host tool=$work/host/Tolvane in=$work/in
-mkdir -p "$tool" "$host/scripts" "$in"
-cp "$tool_src/Tolvane" "$tool_src/Brimmet" "$tool_src/Tolvane.cs" "$tool/"
-
-failures=0
-fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
-
-# run [WRAPPER...] -- PROGRAM ARGS...: runs the program in $in, with the
-# wrapper's limits or user; sets status, out and err.
-run() {
-  local wrap=()
-  while [ "$1" != -- ]; do wrap+=("$1"); shift; done
-  shift
-  local program=$1
-  shift
-  (cd "$in" && "${wrap[@]}" "$tool/$program" "$@" >"$work/out" 2>"$work/err" </dev/null)
-  status=$?
-  out=$(tr -d '\r\000' <"$work/out")
-  err=$(tr -d '\r\000' <"$work/err")
-}
-
-# disk KB PROGRAM ARGS...: a child whose files may grow to KB kilobytes and
-# that gets an error instead of SIGXFSZ when it writes more: a disk that
-# fills up mid-run.
-printf '#!/usr/bin/env bash\nulimit -f "$1" && shift && trap "" XFSZ && exec "$@"\n' >"$work/disk"
-chmod 755 "$work/disk"
-disk=$work/disk
-
-# The programs as an unprivileged user, for whom permissions hold.
-if [ "$(id -u)" = 0 ]; then
-  unprivileged=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  chown -R nobody:nogroup "$host" "$in"
-else
-  unprivileged=()
-fi
-
-expect_status() { [ "$status" = "$1" ] || fail "status $status, expected $1; stderr: ${err:0:300}"; }
-expect_err() { [ "$err" = "$1" ] || fail "stderr is '${err:0:300}', expected '$1'"; }
-expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks '$1': ${out:0:300}"; }
-expect_same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
-
-# The folders as the first good run left them, to compare after a failure.
-snapshot() { rm -rf "$work/before"; mkdir "$work/before"; cp -a "$tool" "$host/scripts" "$work/before/"; }
-expect_unchanged() {
-  local what
-  for what in Tolvane scripts; do
-    [ -e "$work/before/$what" ] || [ -e "$host/$what" ] || continue
-    diff -r "$work/before/$what" "$host/$what" >"$work/diff" 2>&1 ||
-      fail "the $what folder changed: $(head -5 "$work/diff")"
-  done
-}
-
-# A failing run: status 255, exactly the one message, nothing changed.
-expect_failure() {
-  expect_status 255
-  expect_err "$1"
-  [ -z "$out" ] || fail "stdout should be empty: ${out:0:300}"
-  expect_unchanged
-}
-
-# A good first run of both programs, whose outputs a failure must keep.
-good_runs() {
-  cp "$here/../examples/quickchats.txt" "$in/quickchats.txt"
-  printf 'Say("Team",2,"Hello!","hello");\n' >"$in/script.cs"
-  run -- Tolvane quickchats.txt
-  expect_status 0
-  run -- Brimmet script.cs
-  expect_status 0
-  # The outputs belong to whoever runs the failing run, as an author's own.
-  if [ ${#unprivileged[@]} -gt 0 ]; then chown -R nobody:nogroup "$host"; fi
-  snapshot
-}
-
-entries() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "\"T%d\" \"W%d\"\n", i, i }'; }
-says() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "Say(\"Team\",1,\"T%d\",\"W%d\");\n", i, i }'; }
-
-T="$tool/Tolvane" B="$tool/Brimmet"
 # The bad input cases use a header of their own, so that the script they
 # expect is spelt out in full.
-case $case_name in input-empty-argument) ;; input-*) printf '// header\r\n' >"$tool/Tolvane.cs" ;; esac
+case $CASE_NAME in input-empty-argument) ;; input-*) printf '// header\r\n' >"$tool/Tolvane.cs" ;; esac
 header='// header\r\n'
-case $case_name in
+case $CASE_NAME in
 
 fault-disk-full)
   good_runs
@@ -346,4 +266,4 @@ input-empty-argument)
   ;;
 esac
 
-exit $((failures > 0))
+finish_case

@@ -1,0 +1,341 @@
+#!/usr/bin/env bash
+# The real programs against what can happen to a run from outside: a
+# target that cannot be replaced after others were, signals, closed
+# standard streams, runs at once on one tool folder, other owners,
+# devices, a header that never ends, and whether new files reach the disk
+# before they replace the old. A run that fails has replaced nothing and
+# left nothing behind.
+#
+#   reliability.sh CASE TOOL_DIR
+#
+# Every fault is real: a bind mount, a sticky folder, signals sent to a
+# run in the middle of a large input, descriptors closed by the shell,
+# device nodes made for the test, the system calls seen by strace. The
+# cases that need root fail without it.
+set -u
+CASE_NAME=$1 TOOL_SRC=$2
+source "$(dirname "$0")/lib.sh"
+
+# Definition files that give every output new content.
+new_definitions() { printf '// New\n"new" "NEW"\n' >"$in/new.txt"; }
+
+# start_slow PROGRAM INPUT [ENV...]: starts a run whose input is a pipe
+# that delivers a large part of its lines at once and then holds the rest
+# back, so that the run is caught in the middle with its temporaries
+# written; sets pid. The writer goes on until stop_slow.
+start_slow() {
+  local program=$1 input=$2
+  shift 2
+  rm -f "$in/$input"
+  mkfifo "$in/$input"
+  if [ "$program" = Tolvane ]; then entries 200000; else says 200000; fi >"$work/lines"
+  (cat "$work/lines" && exec sleep 60) >"$in/$input" &
+  writer=$!
+  (cd "$in" && exec env "$@" "$tool/$program" "$input" >"$work/out" 2>"$work/err" </dev/null) &
+  pid=$!
+  # Written: the temporaries hold at least a megabyte.
+  local tries
+  for tries in $(seq 200); do
+    [ "$(leftovers | xargs -r cat 2>/dev/null | head -c 1048576 | wc -c)" -ge 1048576 ] && return 0
+    sleep 0.05
+  done
+  fail "the run did not get going"
+}
+stop_slow() { kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null; }
+
+expect_temporary_names() {
+  local name
+  for name in $(leftovers); do
+    [[ $(basename "$name") =~ ^(quickchat\.cs|MapFKeys\.txt|MapNumpad\.txt|Brimmet\.txt)\.[0-9a-f]{12}\.tmp$ ]] ||
+      fail "the temporary $name is not named for its target and run"
+  done
+}
+
+case $CASE_NAME in
+
+partial-commit-bind-mount)
+  # The numpad map is a one-file volume: a file bound over it, which no
+  # rename can replace. The other two must keep their content.
+  need_root
+  good_runs
+  cp "$tool/MapNumpad.txt" "$work/volume"
+  new_definitions
+  (cd "$in" && unshare --mount --propagation private -- bash -c \
+      'mount --bind "$1" "$2" && exec "$3" new.txt' _ "$work/volume" "$tool/MapNumpad.txt" "$T" \
+      >"$work/out" 2>"$work/err" </dev/null)
+  status=$? out=$(cat "$work/out") err=$(cat "$work/err")
+  expect_failure "$T: Can't write $tool/MapNumpad.txt."
+  expect_same_file "$work/volume" "$work/before/Tolvane/MapNumpad.txt"
+  ;;
+
+partial-commit-sticky-folder)
+  # A shared tool folder, sticky and writable by all like /tmp, where the
+  # folder and the numpad map belong to another user: the map may be
+  # written but not replaced.
+  need_root
+  good_runs
+  chown root:root "$tool"
+  chmod 1777 "$tool"
+  chown root:root "$tool/MapNumpad.txt"
+  chmod 666 "$tool/MapNumpad.txt"
+  snapshot
+  new_definitions
+  run "${unprivileged[@]}" -- Tolvane ../in/new.txt
+  expect_failure "$T: Can't write $tool/MapNumpad.txt."
+  ;;
+
+comment-only-disk-full)
+  # Comment lines go to the key maps alone: the script is complete and
+  # small, and the disk fills up with the maps. The script must stay too.
+  good_runs
+  awk 'BEGIN { for (i = 0; i < 4000; i++) printf "// heading %d, long enough to fill the key maps fast\n", i }' >"$in/comments.txt"
+  run "$disk" 150 -- Tolvane comments.txt
+  expect_failure "$T: Can't write $tool/MapFKeys.txt."
+  ;;
+
+interrupted)
+  # Ctrl-C, a closed terminal and kill, in the middle of a large input:
+  # the temporaries go, the outputs stay, the run ends by the signal.
+  good_runs
+  chmod 644 "$tool"/Map*.txt "$host/scripts/quickchat.cs"
+  snapshot
+  for signal in INT HUP TERM; do
+    start_slow Tolvane slow.txt --default-signal=INT
+    # Until it is in place, a temporary is its owner's alone.
+    for name in $(leftovers); do
+      [ "$(stat -c %a "$name")" = 600 ] || fail "$name is readable by others: $(stat -c %a "$name")"
+    done
+    [ "$(leftovers | wc -l)" = 3 ] || fail "expected three temporaries: $(leftovers)"
+    expect_temporary_names
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    status=$?
+    stop_slow
+    expected=$((128 + $(kill -l "$signal")))
+    [ "$status" = "$expected" ] || fail "after SIG$signal the run ended with $status, expected $expected"
+    expect_no_leftovers
+    expect_unchanged
+  done
+  start_slow Brimmet slow.cs --default-signal=INT
+  kill -s INT "$pid"
+  wait "$pid"
+  status=$?
+  stop_slow
+  [ "$status" = 130 ] || fail "after SIGINT Brimmet ended with $status"
+  expect_no_leftovers
+  expect_unchanged
+  # A signal that was ignored when the run started stays ignored.
+  (trap '' HUP && cd "$in" && "$T" quickchats.txt >/dev/null 2>&1 & sleep 0.1; kill -s HUP $! 2>/dev/null; wait $!)
+  status=$?
+  [ "$status" = 0 ] || fail "with SIGHUP ignored the run ended with $status"
+  ;;
+
+broken-pipe)
+  # The verbose echo into a pager that quits early.
+  good_runs
+  entries 200000 >"$in/big.txt"
+  (cd "$in" && "$T" -v big.txt 2>"$work/err" </dev/null | head -c 100 >/dev/null; exit "${PIPESTATUS[0]}")
+  status=$?
+  [ "$status" = 141 ] || fail "the run ended with $status, expected SIGPIPE (141)"
+  expect_no_leftovers
+  expect_unchanged
+  ;;
+
+leftovers-as-process-1)
+  # In a container every run is process 1. Runs killed there leave their
+  # temporaries (recognisable by name), and none of them, nor a hundred
+  # left by earlier runs, keeps a later run from working.
+  need_root
+  good_runs
+  for n in $(seq 0 99); do
+    for name in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+      : >"$host/$name.tmp1-$n"
+    done
+  done
+  for kill_run in 1 2; do
+    rm -f "$in/slow.txt"
+    mkfifo "$in/slow.txt"
+    (entries 100000 && exec sleep 60) >"$in/slow.txt" &
+    writer=$!
+    (cd "$in" && exec unshare --pid --fork "$T" slow.txt >/dev/null 2>&1 </dev/null) &
+    starter=$!
+    sleep 0.5
+    kill -s KILL "$(pgrep -f -n "^$T slow.txt")" 2>/dev/null
+    wait "$starter"
+    stop_slow
+  done
+  [ "$(leftovers | wc -l)" = 6 ] || fail "expected the six temporaries of two killed runs: $(leftovers)"
+  expect_temporary_names
+  (cd "$in" && unshare --pid --fork "$T" quickchats.txt >"$work/out" 2>"$work/err" </dev/null)
+  status=$? err=$(cat "$work/err")
+  expect_status 0
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  ;;
+
+closed-streams)
+  # Started with a standard stream closed, no output file may take its
+  # place: the messages and the echo are lost, the outputs are exact.
+  printf '// header\r\n' >"$tool/Tolvane.cs"
+  printf '"one" "One"\nbroken\n' >"$in/defs.txt"
+  printf 'Say("a",1,"T","W");\nSay(broken\n' >"$in/script.cs"
+  printf '// Generated from defs.txt by Tolvane v3\r\n\r\n// header\r\n$qcT[0]="one"; $qcW[0]="One";\r\n' >"$work/script"
+  printf '// Generated from script.cs by Brimmet\r\n\r\nSay("Everybody",1,"T","W");\r\nSay(broken\r\n' >"$work/list"
+  (cd "$in" && "$T" defs.txt 2>&- >/dev/null)
+  expect_same_file "$host/scripts/quickchat.cs" "$work/script"
+  (cd "$in" && "$T" -v defs.txt >&- 2>/dev/null)
+  expect_same_file "$host/scripts/quickchat.cs" "$work/script"
+  expect_same_file "$tool/MapFKeys.txt" <(printf '// Generated from defs.txt by Tolvane v3\r\n// "321:" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n1: one\r\n')
+  (cd "$in" && "$B" script.cs 2>&- >&-)
+  expect_same_file "$tool/Brimmet.txt" "$work/list"
+  # Standard input closed: /dev/stdin is the null device, an empty file.
+  (cd "$in" && "$T" /dev/stdin <&- >/dev/null 2>&1)
+  status=$?
+  expect_status 0
+  expect_same_file "$host/scripts/quickchat.cs" <(printf '// Generated from /dev/stdin by Tolvane v3\r\n\r\n// header\r\n')
+  # All three closed, seen in the middle of a run: each is the null device.
+  rm -f "$in/slow.txt" && mkfifo "$in/slow.txt"
+  (entries 1000 && exec sleep 60) >"$in/slow.txt" &
+  writer=$!
+  (cd "$in" && exec "$T" slow.txt <&- >&- 2>&-) &
+  pid=$!
+  sleep 0.5
+  for fd in 0 1 2; do
+    [ "$(readlink "/proc/$pid/fd/$fd")" = /dev/null ] ||
+      fail "standard stream $fd is $(readlink "/proc/$pid/fd/$fd")"
+  done
+  kill "$pid"; wait "$pid"; stop_slow
+  ;;
+
+concurrent-runs)
+  # Two runs at once on one tool folder, as a double drop does: every set
+  # of outputs comes from one of them. Eight host folders, ten trials each.
+  entries 20000 >"$work/a.txt"
+  sed 's/"T/"U/' "$work/a.txt" >"$work/b.txt"
+  trial_folder() {
+    local h=$work/h$1 k mixed=0 first
+    mkdir -p "$h/scripts" "$h/Tolvane"
+    cp "$T" "$tool/Tolvane.cs" "$h/Tolvane/"
+    cp "$work/a.txt" "$work/b.txt" "$h/"
+    for k in $(seq 10); do
+      (cd "$h" && Tolvane/Tolvane a.txt >/dev/null 2>&1) & local p1=$!
+      (cd "$h" && Tolvane/Tolvane b.txt >/dev/null 2>&1) & local p2=$!
+      wait $p1 || echo "a run failed"
+      wait $p2 || echo "a run failed"
+      first=$(head -1 "$h/scripts/quickchat.cs")
+      for map in "$h/Tolvane/MapFKeys.txt" "$h/Tolvane/MapNumpad.txt"; do
+        [ "$(head -1 "$map")" = "$first" ] || mixed=1
+      done
+      [ $mixed = 0 ] || { echo "trial $k mixed two runs' outputs"; return; }
+    done
+  }
+  for f in $(seq 8); do trial_folder "$f" >"$work/trials$f" & done
+  wait
+  for f in $(seq 8); do
+    [ -s "$work/trials$f" ] && fail "folder $f: $(cat "$work/trials$f")"
+  done
+  ;;
+
+owner)
+  # A run as root replaces an author's outputs: they stay the author's,
+  # private ones private, so the author's next run works.
+  need_root
+  good_runs
+  chmod 600 "$tool"/Map*.txt "$host/scripts/quickchat.cs" "$tool/Brimmet.txt"
+  run -- Tolvane quickchats.txt
+  expect_status 0
+  run -- Brimmet script.cs
+  expect_status 0
+  for name in "$tool"/Map*.txt "$host/scripts/quickchat.cs" "$tool/Brimmet.txt"; do
+    [ "$(stat -c '%U:%G %a' "$name")" = "nobody:nogroup 600" ] ||
+      fail "$name is now $(stat -c '%U:%G %a' "$name")"
+  done
+  run "${unprivileged[@]}" -- Tolvane quickchats.txt
+  expect_status 0
+  # A new output is the run's own, with the permissions of the mask.
+  rm "$tool/MapNumpad.txt"
+  (umask 027 && run -- Tolvane quickchats.txt)
+  [ "$(stat -c '%U %a' "$tool/MapNumpad.txt")" = "root 640" ] ||
+    fail "a new output is $(stat -c '%U %a' "$tool/MapNumpad.txt")"
+  ;;
+
+devices)
+  # An unwanted map sent to a null device, directly or by a link: written
+  # to as a file would be, never replaced by one. A pipe is refused.
+  need_root
+  good_runs
+  mknod -m 666 "$work/discard" c 1 3
+  rm "$tool/MapFKeys.txt" "$tool/MapNumpad.txt" "$tool/Brimmet.txt"
+  ln -s "$work/discard" "$tool/MapFKeys.txt"
+  mknod -m 666 "$tool/MapNumpad.txt" c 1 3
+  mknod -m 666 "$tool/Brimmet.txt" c 1 3
+  for as in root nobody; do
+    if [ $as = root ]; then run -- Tolvane quickchats.txt; else run "${unprivileged[@]}" -- Tolvane quickchats.txt; fi
+    expect_status 0
+    [ -L "$tool/MapFKeys.txt" ] && [ -c "$work/discard" ] || fail "as $as the linked device was replaced"
+    [ -c "$tool/MapNumpad.txt" ] || fail "as $as the device was replaced"
+    expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+    if [ $as = root ]; then run -- Brimmet script.cs; else run "${unprivileged[@]}" -- Brimmet script.cs; fi
+    expect_status 0
+    [ -c "$tool/Brimmet.txt" ] || fail "as $as Brimmet replaced the device"
+  done
+  expect_no_leftovers
+  cp "$host/scripts/quickchat.cs" "$work/script-before"
+  rm "$tool/MapNumpad.txt" && mkfifo "$tool/MapNumpad.txt"
+  run -- Tolvane quickchats.txt
+  expect_status 255
+  expect_err "$T: Can't open $tool/MapNumpad.txt."
+  [ -p "$tool/MapNumpad.txt" ] || fail "the pipe was replaced"
+  expect_same_file "$host/scripts/quickchat.cs" "$work/script-before"
+  expect_no_leftovers
+  ;;
+
+endless-header)
+  # A header configuration that is a device without end, and a disk that
+  # fills up: the copy stops with the failed write.
+  need_root
+  good_runs
+  mknod -m 444 "$work/zeros" c 1 5
+  rm "$tool/Tolvane.cs" && ln -s "$work/zeros" "$tool/Tolvane.cs" && snapshot
+  run timeout 60 "$disk" 200 -- Tolvane quickchats.txt
+  expect_failure "$T: Can't write $host/scripts/quickchat.cs."
+  ;;
+
+durability)
+  # Each new file is synced before it replaces the old one, and each
+  # folder after the renames, as the system calls show.
+  good_runs
+  (cd "$in" && strace -f -y -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$work/trace" \
+      "$T" quickchats.txt >/dev/null 2>&1 </dev/null) || fail "the traced run failed"
+  verdict=$(python3 - "$work/trace" "$tool" "$host/scripts" <<'PY'
+
+import re, sys
+trace, tool, scripts = sys.argv[1:]
+calls = [line.split(None, 1)[1] for line in open(trace) if "(" in line]
+synced, placed, problems = set(), [], []
+for i, call in enumerate(calls):
+    m = re.match(r'f(?:data)?sync\(\d+<([^>]*)>\) = 0', call)
+    if m:
+        synced.add((m.group(1), i))
+        continue
+    m = re.match(r'rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)"', call)
+    if m and m.group(1).endswith(".tmp"):
+        if not any(p == m.group(1) and j < i for p, j in synced):
+            problems.append("not synced before it replaced its target: " + m.group(1))
+        placed.append(i)
+for folder in (tool, scripts):
+    if not placed or not any(p == folder and j > max(placed) for p, j in synced):
+        problems.append("folder not synced after the renames: " + folder)
+if len(placed) != 3:
+    problems.append("expected three temporaries put in place, saw %d" % len(placed))
+print("; ".join(problems))
+PY
+  ) || fail "the trace could not be read"
+  [ -z "$verdict" ] || fail "$verdict"
+  ;;
+
+*)
+  fail "no such case"
+  ;;
+esac
+
+finish_case
