@@ -130,10 +130,12 @@ std::intptr_t lock_folder(const std::string& path) {
   char full[MAX_PATH * 4];
   const DWORD size = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   if (size == 0 || size >= sizeof full) return kNoLock;
-  CharUpperBuffA(full, size);
+  // Names differ in case only where the folder does not: fold ASCII.
   unsigned long long hash = 14695981039346656037ull;  // FNV-1a
-  for (DWORD i = 0; i < size; ++i)
-    hash = (hash ^ static_cast<unsigned char>(full[i])) * 1099511628211ull;
+  for (DWORD i = 0; i < size; ++i) {
+    const char c = full[i] >= 'a' && full[i] <= 'z' ? full[i] - 'a' + 'A' : full[i];
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
   char name[64];
   std::snprintf(name, sizeof name, "Local\\quickchat-folder-%016llx", hash);
   const HANDLE mutex = CreateMutexA(nullptr, FALSE, name);

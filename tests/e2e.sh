@@ -196,6 +196,56 @@ brimmet-roundtrip)
   grep -qF '$qcT[0]="Hello!"; $qcW[0]="hello";' "$host/scripts/quickchat.cs" ||
     fail "the round trip lost the entry"
   ;;
+target-held-open)
+  # Another program holds the numpad map open, as viewers and editors on
+  # Windows do: it cannot be replaced, so none of the three is.
+  example
+  run Tolvane quickchats.txt
+  expect_status 0
+  for name in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+    cp "$host/$name" "$work/before-${name#*/}"
+  done
+  "${runner[@]}" "$HOLD_OPEN" "$(shown_path "$tool/MapNumpad.txt")" 30 >"$work/holding" 2>&1 &
+  holder=$!
+  for _ in $(seq 100); do grep -q holding "$work/holding" && break; sleep 0.1; done
+  grep -q holding "$work/holding" || fail "the file is not held: $(cat "$work/holding")"
+  printf '// New\n"new" "NEW"\n' >"$work/in/new.txt"
+  run Tolvane new.txt
+  expect_status 255
+  expect_err_has "Can't write $(shown_path "$tool")${sep}MapNumpad.txt."
+  for name in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+    expect_same_file "$host/$name" "$work/before-${name#*/}"
+  done
+  expect_tool_folder "Brimmet$exe MapFKeys.txt MapNumpad.txt Tolvane$exe Tolvane.cs "
+  kill "$holder"; wait "$holder" 2>/dev/null
+  ;;
+ctrl-c)
+  # Ctrl-C in the middle of a large input (Wine hands SIGINT to the
+  # program as a console event): the temporaries go, the outputs stay,
+  # and the run ends as Ctrl-C ends a program (STATUS_CONTROL_C_EXIT).
+  example
+  run Tolvane quickchats.txt
+  expect_status 0
+  cp -a "$tool" "$work/tool-before"
+  cp -a "$host/scripts" "$work/scripts-before"
+  mkfifo "$work/in/slow.txt"
+  (awk 'BEGIN { for (i = 0; i < 200000; i++) printf "\"T%d\" \"W%d\"\n", i, i }' && exec sleep 60) >"$work/in/slow.txt" &
+  writer=$!
+  (cd "$work/in" && exec env --default-signal=INT "${runner[@]}" "$tool/Tolvane$exe" slow.txt \
+      >"$work/out" 2>"$work/err" </dev/null) &
+  starter=$!
+  for _ in $(seq 200); do
+    [ "$(cat "$tool"/*.tmp "$host"/scripts/*.tmp 2>/dev/null | head -c 1048576 | wc -c)" -ge 1048576 ] && break
+    sleep 0.1
+  done
+  pkill -INT -f "$tool/Tolvane$exe slow.txt" || fail "no run to interrupt"
+  wait "$starter"
+  status=$?
+  kill "$writer"
+  expect_status 58  # the low byte of STATUS_CONTROL_C_EXIT, 0xC000013A
+  diff -r "$work/tool-before" "$tool" >/dev/null || fail "the tool folder changed: $(ls "$tool")"
+  diff -r "$work/scripts-before" "$host/scripts" >/dev/null || fail "the scripts folder changed: $(ls "$host/scripts")"
+  ;;
 *)
   fail "no such case"
   ;;
