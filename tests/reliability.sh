@@ -304,6 +304,8 @@ durability)
   # Each new file is synced before it replaces the old one, and each
   # folder after the renames, as the system calls show.
   good_runs
+  # The leak checker of a sanitizer build cannot work under a tracer.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   (cd "$in" && strace -f -y -e trace=fsync,fdatasync,rename,renameat,renameat2 -o "$work/trace" \
       "$T" quickchats.txt >/dev/null 2>&1 </dev/null) || fail "the traced run failed"
   verdict=$(python3 - "$work/trace" "$tool" "$host/scripts" <<'PY'
