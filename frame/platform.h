@@ -27,7 +27,7 @@ void sleep_ms(unsigned ms);
 void prepare_process();
 
 // While interruptions are held, an interruption waits until they are
-// released, so that the steps in between happen as one.
+// released, so that the steps in between happen as one. Holds do not nest.
 void hold_interruptions();
 void release_interruptions();
 

@@ -52,8 +52,7 @@ void open_if_closed(int fd) {
   }
 }
 
-sigset_t held_mask;
-int hold_depth = 0;
+sigset_t held_mask;  // the signal mask from before the hold
 
 }  // namespace
 
@@ -80,15 +79,11 @@ void prepare_process() {
 }
 
 void hold_interruptions() {
-  if (hold_depth++ != 0) return;
   const sigset_t set = interruption_set();
   sigprocmask(SIG_BLOCK, &set, &held_mask);
 }
 
-void release_interruptions() {
-  if (--hold_depth != 0) return;
-  sigprocmask(SIG_SETMASK, &held_mask, nullptr);
-}
+void release_interruptions() { sigprocmask(SIG_SETMASK, &held_mask, nullptr); }
 
 void remove_file_now(const char* path) { unlink(path); }
 

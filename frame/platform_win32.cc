@@ -130,7 +130,7 @@ std::intptr_t lock_folder(const std::string& path) {
   char full[MAX_PATH * 4];
   const DWORD size = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   if (size == 0 || size >= sizeof full) return kNoLock;
-  // Names differ in case only where the folder does not: fold ASCII.
+  // Windows names ignore case, and so does the lock's (for ASCII letters).
   unsigned long long hash = 14695981039346656037ull;  // FNV-1a
   for (DWORD i = 0; i < size; ++i) {
     const char c = full[i] >= 'a' && full[i] <= 'z' ? full[i] - 'a' + 'A' : full[i];
