@@ -9,6 +9,7 @@ stage() { printf '\n=== %s\n' "$*"; }
 stage "Native build and tests"
 need_packages "${NATIVE_PACKAGES[@]}"
 need_packages tidy python3  # the help page's tests
+need_packages chromium      # the browser tests
 cmake --workflow --preset default
 
 stage "Native build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
