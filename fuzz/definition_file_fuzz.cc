@@ -53,6 +53,22 @@ std::int32_t model_fkeys(std::string_view s) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
+// Text as an HTML key map shows it: every '&', '<' and '>' as its entity.
+std::string html_text(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '&')
+      shown += "&amp;";
+    else if (c == '<')
+      shown += "&lt;";
+    else if (c == '>')
+      shown += "&gt;";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 // The outputs that a definition file must give.
 struct Model {
   bool html = false;
@@ -62,6 +78,10 @@ struct Model {
 
   void line(const std::string& line, bool verbose);
   void entry(const std::string& line, bool verbose);
+  // A T string or heading as the key maps show it.
+  std::string shown(const std::string& text) const {
+    return html ? html_text(text) : text;
+  }
 };
 
 void Model::line(const std::string& l, bool verbose) {
@@ -73,8 +93,8 @@ void Model::line(const std::string& l, bool verbose) {
   } else if (auto at = l.find("fn="); at != std::string::npos) {
     index = model_fkeys(std::string_view(l).substr(at + 3));
   } else if (l[0] == '/') {
-    fkeys += (html ? "<BR>" : "") + crlf(l);
-    numpad += (html ? "<BR>" : "") + crlf(l);
+    fkeys += (html ? "<BR>" : "") + crlf(shown(l));
+    numpad += (html ? "<BR>" : "") + crlf(shown(l));
   } else if (l[0] == '.') {
     index = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
   } else {
@@ -99,9 +119,9 @@ void Model::entry(const std::string& l, bool verbose) {
   script += crlf("$qcT[" + n + "]=\"" + t + "\"; $qcW[" + n + "]=\"" + w +
                  "\";\n");
   const std::string br = html ? "<BR>" : "";
-  fkeys += br + std::string(tolvane::fkey_code(index).view()) + ": " + crlf(t) +
-           "\r\n";
-  numpad += br + n + ": " + crlf(t) + "\r\n";
+  fkeys += br + std::string(tolvane::fkey_code(index).view()) + ": " +
+           crlf(shown(t)) + "\r\n";
+  numpad += br + n + ": " + crlf(shown(t)) + "\r\n";
   if (verbose) out += "\"" + t + "\" " + w + "\n";
   ++count;
   index = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
@@ -175,7 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   const std::string open = html ? "<HTML><BODY>\r\n" : "";
   const std::string br = html ? "<BR>" : "";
-  const std::string head = html ? "<MULTICOL COLS=5>\r\n<FONT SIZE=-2>\r\n" : "";
+  const std::string head =
+      html ? "<MULTICOL COLS=5 STYLE=\"display:block;columns:5;"
+             "overflow-wrap:break-word\">\r\n<FONT SIZE=-2>\r\n"
+           : "";
   const std::string tail = html ? "</FONT></MULTICOL></BODY></HTML>\r\n" : "";
   check(test_support::read_file(host.tool + "/MapFKeys." + ext) ==
             open + from + br +

@@ -1,6 +1,8 @@
 // The two key maps, MapFKeys and MapNumpad: every quickchat's T string under
 // its F-key code or numpad code, with the definition file's comment lines
-// as headings, in plain text or as a small HTML page.
+// as headings, in plain text or as a small HTML page. In the HTML page the
+// T strings and headings are shown as text: '&', '<' and '>' in them are
+// written as entities, so that nothing in a definition file becomes markup.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,12 @@ class KeyMaps {
 
  private:
   void both(std::string_view text);
+  void html_entry(const KeyCode& fkey, const KeyCode& numpad,
+                  std::string_view t);
   void line(frame::OutputFile& map, const KeyCode& code, std::string_view t);
+  // The same after "<BR>", with T escaped where it holds `markup`.
+  void html_line(frame::OutputFile& map, const KeyCode& code,
+                 std::string_view t, bool markup);
 
   frame::OutputFile& fkeys_;
   frame::OutputFile& numpad_;

@@ -11,7 +11,8 @@ const char* const kDefinitions =
     "// Greetings\n"
     "id=171\n"
     "\"Hello\" \"hello all\"\n"
-    "\"<b>&amp;\" \"x\"\n";
+    "\"<b>&amp;\" \"x\"\n"
+    "// Taunts <fun> & more\n";
 
 TEST(KeyMaps, PlainText) {
   GeneratorFixture fixture;
@@ -21,39 +22,74 @@ TEST(KeyMaps, PlainText) {
   EXPECT_EQ(fixture.fkeys(),
             from +
                 "// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n"
-                "// Greetings\r\n321: Hello\r\n322: <b>&amp;\r\n");
+                "// Greetings\r\n321: Hello\r\n322: <b>&amp;\r\n"
+                "// Taunts <fun> & more\r\n");
   EXPECT_EQ(fixture.numpad(),
             from +
                 "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n"
-                "// Greetings\r\n171: Hello\r\n172: <b>&amp;\r\n");
+                "// Greetings\r\n171: Hello\r\n172: <b>&amp;\r\n"
+                "// Taunts <fun> & more\r\n");
   EXPECT_FALSE(test_support::file_exists(fixture.host.tool("MapFKeys.html")));
 }
 
+const char* const kColumns =
+    "<MULTICOL COLS=5 STYLE=\"display:block;columns:5;"
+    "overflow-wrap:break-word\">\r\n<FONT SIZE=-2>\r\n";
+
+// In HTML, markup in T strings and headings is written as entities, so that
+// the page shows them as they are written.
 TEST(KeyMaps, Html) {
   GeneratorFixture fixture;
   const auto result = fixture.run(kDefinitions, {"-html"});
   ASSERT_EQ(result.outcome.status, 0);
   const std::string from = "<HTML><BODY>\r\n// Generated from " +
                            fixture.definition() + " by Tolvane v3\r\n<BR>";
-  const std::string body = "<MULTICOL COLS=5>\r\n<FONT SIZE=-2>\r\n"
-                           "<BR>// Greetings\r\n<BR>%: Hello\r\n"
-                           "<BR>&: <b>&amp;\r\n"
-                           "</FONT></MULTICOL></BODY></HTML>\r\n";
-  auto with_codes = [&](std::string text, const char* first,
-                        const char* second) {
-    text.replace(text.find('%'), 1, first);
-    text.replace(text.find("&:"), 1, second);
-    return text;
+  auto body = [](const char* first, const char* second) {
+    return kColumns + std::string("<BR>// Greetings\r\n<BR>") + first +
+           ": Hello\r\n<BR>" + second +
+           ": &lt;b&gt;&amp;amp;\r\n"
+           "<BR>// Taunts &lt;fun&gt; &amp; more\r\n"
+           "</FONT></MULTICOL></BODY></HTML>\r\n";
   };
   EXPECT_EQ(fixture.fkeys("html"),
             from + "// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n" +
-                with_codes(body, "321", "322"));
+                body("321", "322"));
   EXPECT_EQ(fixture.numpad("html"),
             from +
                 "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
-                with_codes(body, "171", "172"));
+                body("171", "172"));
   EXPECT_NE(result.out.find("MapFKeys.html, MapNumpad.html."),
             std::string::npos);
+  // The script and the verbose echo keep T as it is.
+  EXPECT_NE(fixture.script().find("$qcT[172]=\"<b>&amp;\";"),
+            std::string::npos);
+}
+
+// Markup anywhere in a T string or heading, several times or alone, and
+// bytes of 128 or more, which pass unchanged.
+TEST(KeyMaps, HtmlEscapesEveryMarkupByte) {
+  const struct {
+    const char* line;
+    const char* fkeys;  // the F-key map's line for it, without <BR>
+  } cases[] = {
+      {"\"<\" \"w\"", "1: &lt;"},
+      {"\"a>b>c\" \"w\"", "1: a&gt;b&gt;c"},
+      {"\"<script>alert(1)</script>\" \"w\"",
+       "1: &lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"\"</FONT></MULTICOL>\" \"w\"", "1: &lt;/FONT&gt;&lt;/MULTICOL&gt;"},
+      {"\"caf\xc3\xa9 & \xe8 <!--\" \"w\"", "1: caf\xc3\xa9 &amp; \xe8 &lt;!--"},
+      {"Say(\"Team\",1,\"AFK <brb>\",\"w\");", "1: AFK &lt;brb&gt;"},
+      {"//<!--\rx", "//&lt;!--\rx"},
+  };
+  for (const auto& c : cases) {
+    GeneratorFixture fixture;
+    ASSERT_EQ(fixture.run(std::string(c.line) + "\n", {"-html"}).outcome.status, 0);
+    const std::string map = fixture.fkeys("html");
+    const std::size_t body = map.find(kColumns) + std::string(kColumns).size();
+    EXPECT_EQ(map.substr(body, map.find("</FONT>") - body),
+              "<BR>" + std::string(c.fkeys) + "\r\n")
+        << c.line;
+  }
 }
 
 TEST(KeyMaps, NoEntriesGiveThePreamblesAndTheTrailer) {
@@ -61,8 +97,7 @@ TEST(KeyMaps, NoEntriesGiveThePreamblesAndTheTrailer) {
   fixture.run("", {"-html"});
   const std::string map = fixture.fkeys("html");
   EXPECT_EQ(map.substr(map.find("<MULTICOL")),
-            "<MULTICOL COLS=5>\r\n<FONT SIZE=-2>\r\n"
-            "</FONT></MULTICOL></BODY></HTML>\r\n");
+            kColumns + std::string("</FONT></MULTICOL></BODY></HTML>\r\n"));
   fixture.run("");
   EXPECT_EQ(fixture.fkeys_body(), "");
   EXPECT_EQ(fixture.numpad_body(), "");

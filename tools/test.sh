@@ -9,7 +9,8 @@ stage() { printf '\n=== %s\n' "$*"; }
 stage "Native build and tests"
 need_packages "${NATIVE_PACKAGES[@]}"
 need_packages tidy python3  # the help page's tests
-need_packages strace  # the reliability tests watch the system calls
+need_packages strace        # the reliability tests watch the system calls
+need_packages chromium      # the browser tests
 cmake --workflow --preset default
 
 stage "Native build and tests with AddressSanitizer and UndefinedBehaviorSanitizer"
