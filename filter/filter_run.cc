@@ -3,6 +3,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "generated_from.h"
+#include "input_file.h"
+#include "line_reader.h"
+#include "output_file.h"
+#include "paths.h"
+#include "quoted_pair.h"
+
 namespace brimmet {
 
 namespace {
@@ -57,11 +64,8 @@ bool FilterRun::open_list() {
     frame::report_open_failure(console_, invocation_, list_.target());
     return false;
   }
-  list_.write("// Generated from ");
-  list_.write(input_);
-  list_.write(" by ");
-  list_.write(kLabel);
-  list_.write("\n\n");
+  frame::write_generated_from(list_, input_, kLabel);
+  list_.write("\n");
   return true;
 }
 

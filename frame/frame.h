@@ -4,11 +4,10 @@
 #pragma once
 
 #include "folder_lock.h"
+#include "generated_from.h"
 #include "input_file.h"
 #include "line_reader.h"
 #include "output_file.h"
 #include "paths.h"
-#include "platform.h"
 #include "quoted_pair.h"
 #include "run.h"
-#include "temporaries.h"

@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform.h"
-
 namespace frame {
 
 struct FileCloser {
@@ -17,10 +15,6 @@ using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 // Opens a file for reading; empty when it cannot be opened. The stream is
 // unbuffered: its reader reads whole blocks of its own, which then reach
 // the system as they are instead of in pieces through a second buffer.
-inline InputFile open_input(const std::string& path) {
-  InputFile file(open_for_reading(path));
-  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  return file;
-}
+InputFile open_input(const std::string& path);
 
 }  // namespace frame

@@ -19,12 +19,8 @@ inline constexpr char kSeparator = '/';
 // Sleeps for the given number of milliseconds.
 void sleep_ms(unsigned ms);
 
-// Readies the process for a run. Standard streams that were closed when it
-// started are opened on the null device, so that no file the run opens
-// can take their place. An interruption (a signal on POSIX, Ctrl-C,
-// Ctrl-Break or a closed console on Windows) first removes the registered
-// temporaries, then ends the process as it would have ended it.
-void prepare_process();
+// prepare_process() of run.h is defined with the rest of each system's
+// code.
 
 // While interruptions are held, an interruption waits until they are
 // released, so that the steps in between happen as one. Holds do not nest.

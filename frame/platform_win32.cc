@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "run.h"
 #include "temporaries.h"
 
 namespace frame {

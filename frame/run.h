@@ -20,6 +20,13 @@ struct RunOutcome {
   bool garbled = false;
 };
 
+// Readies the process for a run, first thing in main. Standard streams
+// that were closed when it started are opened on the null device, so that
+// no file the run opens can take their place. An interruption (a signal on
+// POSIX; Ctrl-C, Ctrl-Break or a closed console on Windows) first removes
+// the run's temporaries, then ends the process as it would have ended it.
+void prepare_process();
+
 // 5000 ms after a failure or a skipped line, else 1000 ms.
 unsigned closing_pause_ms(const RunOutcome& outcome);
 

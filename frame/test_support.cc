@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform.h"
+
 namespace fs = std::filesystem;
 
 namespace test_support {

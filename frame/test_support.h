@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frame.h"
+#include "paths.h"
+#include "run.h"
 
 namespace test_support {
 

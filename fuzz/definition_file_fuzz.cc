@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "frame.h"
 #include "fuzz_support.h"
 #include "generator_run.h"
 #include "key_codes.h"
+#include "run.h"
 #include "test_support.h"
 
 using fuzz_support::check;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "filter_run.h"
-#include "frame.h"
 #include "fuzz_support.h"
+#include "run.h"
 #include "test_support.h"
 
 using fuzz_support::check;

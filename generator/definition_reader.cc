@@ -1,6 +1,6 @@
 #include "definition_reader.h"
 
-#include "key_codes.h"
+#include "quoted_pair.h"
 
 namespace tolvane {
 

@@ -1,18 +1,24 @@
 #include "generator_run.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "command_line.h"
 #include "definition_reader.h"
+#include "folder_lock.h"
+#include "input_file.h"
 #include "key_maps.h"
+#include "line_reader.h"
+#include "output_file.h"
+#include "paths.h"
 #include "quickchat_script.h"
 
 namespace tolvane {
 
 namespace {
 
-const std::string kScriptName =
-    std::string("scripts") + frame::kSeparator + "quickchat.cs";
+const std::string kScriptName = frame::compose_path("scripts", "quickchat.cs");
 constexpr std::string_view kHeaderName = "Tolvane.cs";
 constexpr std::string_view kHelpPage = "Tolvane.html";
 

@@ -1,7 +1,8 @@
 #include "key_maps.h"
 
+#include "generated_from.h"
 #include "html_text.h"
-#include "quickchat_script.h"
+#include "label.h"
 
 namespace tolvane {
 
@@ -21,49 +22,46 @@ constexpr std::string_view kColumns =
 
 }  // namespace
 
-void KeyMaps::both(std::string_view text) {
+void KeyMaps::write_to_both(std::string_view text) {
   fkeys_.write(text);
   numpad_.write(text);
 }
 
 void KeyMaps::preamble(std::string_view definition) {
-  if (html_) both("<HTML><BODY>\n");
-  both("// Generated from ");
-  both(definition);
-  both(" by ");
-  both(kLabel);
-  both("\n");
-  if (html_) both("<BR>");
+  if (html_) write_to_both("<HTML><BODY>\n");
+  frame::write_generated_from(fkeys_, definition, kLabel);
+  frame::write_generated_from(numpad_, definition, kLabel);
+  if (html_) write_to_both("<BR>");
   fkeys_.write(kFKeysExplanation);
   numpad_.write(kNumpadExplanation);
-  if (html_) both(kColumns);
+  if (html_) write_to_both(kColumns);
 }
 
 void KeyMaps::comment(std::string_view line) {
   if (!html_) {
-    both(line);
+    write_to_both(line);
     return;
   }
-  both("<BR>");
+  write_to_both("<BR>");
   if (!holds_markup(line)) {
-    both(line);
+    write_to_both(line);
     return;
   }
-  escape_markup(line, [this](std::string_view piece) { both(piece); });
+  escape_markup(line, [this](std::string_view piece) { write_to_both(piece); });
 }
 
 void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
                     std::string_view t) {
   if (html_) {
-    html_entry(fkey, numpad, t);
+    write_html_entries(fkey, numpad, t);
     return;
   }
-  line(fkeys_, fkey, t);
-  line(numpad_, numpad, t);
+  write_entry(fkeys_, fkey, t);
+  write_entry(numpad_, numpad, t);
 }
 
 // T holds no line feed: it lies between quotes on one line.
-void KeyMaps::line(frame::OutputFile& map, const KeyCode& code,
+void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
                    std::string_view t) {
   map.put_block(code.block(), code.view().size());
   map.put(": ");
@@ -73,14 +71,14 @@ void KeyMaps::line(frame::OutputFile& map, const KeyCode& code,
 
 // Most T strings hold no markup: they are looked at once for both maps and
 // then put as they are.
-void KeyMaps::html_entry(const KeyCode& fkey, const KeyCode& numpad,
+void KeyMaps::write_html_entries(const KeyCode& fkey, const KeyCode& numpad,
                          std::string_view t) {
   const bool markup = holds_markup(t);
-  html_line(fkeys_, fkey, t, markup);
-  html_line(numpad_, numpad, t, markup);
+  write_html_entry(fkeys_, fkey, t, markup);
+  write_html_entry(numpad_, numpad, t, markup);
 }
 
-void KeyMaps::html_line(frame::OutputFile& map, const KeyCode& code,
+void KeyMaps::write_html_entry(frame::OutputFile& map, const KeyCode& code,
                         std::string_view t, bool markup) {
   map.put("<BR>");
   map.put_block(code.block(), code.view().size());
@@ -93,7 +91,7 @@ void KeyMaps::html_line(frame::OutputFile& map, const KeyCode& code,
 }
 
 void KeyMaps::trailer() {
-  if (html_) both("</FONT></MULTICOL></BODY></HTML>\n");
+  if (html_) write_to_both("</FONT></MULTICOL></BODY></HTML>\n");
 }
 
 }  // namespace tolvane

@@ -5,11 +5,10 @@
 // written as entities, so that nothing in a definition file becomes markup.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "frame.h"
 #include "key_codes.h"
+#include "output_file.h"
 
 namespace tolvane {
 
@@ -32,12 +31,12 @@ class KeyMaps {
   void trailer();
 
  private:
-  void both(std::string_view text);
-  void html_entry(const KeyCode& fkey, const KeyCode& numpad,
+  void write_to_both(std::string_view text);
+  void write_html_entries(const KeyCode& fkey, const KeyCode& numpad,
                   std::string_view t);
-  void line(frame::OutputFile& map, const KeyCode& code, std::string_view t);
+  void write_entry(frame::OutputFile& map, const KeyCode& code, std::string_view t);
   // The same after "<BR>", with T escaped where it holds `markup`.
-  void html_line(frame::OutputFile& map, const KeyCode& code,
+  void write_html_entry(frame::OutputFile& map, const KeyCode& code,
                  std::string_view t, bool markup);
 
   frame::OutputFile& fkeys_;

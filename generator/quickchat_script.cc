@@ -1,13 +1,13 @@
 #include "quickchat_script.h"
 
+#include "generated_from.h"
+#include "label.h"
+
 namespace tolvane {
 
 void QuickchatScript::preamble(std::string_view definition) {
-  file_.write("// Generated from ");
-  file_.write(definition);
-  file_.write(" by ");
-  file_.write(kLabel);
-  file_.write("\n\n");
+  frame::write_generated_from(file_, definition, kLabel);
+  file_.write("\n");
 }
 
 void QuickchatScript::assignment(const KeyCode& number, std::string_view t,
@@ -23,12 +23,6 @@ void QuickchatScript::assignment(const KeyCode& number, std::string_view t,
   file_.put(w);
   file_.put("\";");
   file_.end_line();
-}
-
-void QuickchatScript::assignment(std::int32_t index, std::string_view t,
-                                 std::string_view w) {
-  // The code lives until the line is written.
-  assignment(numpad_code(index), t, w);
 }
 
 }  // namespace tolvane

@@ -2,15 +2,12 @@
 // and one $qcT/$qcW assignment per quickchat.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "frame.h"
 #include "key_codes.h"
+#include "output_file.h"
 
 namespace tolvane {
-
-inline constexpr std::string_view kLabel = "Tolvane v3";
 
 class QuickchatScript {
  public:
@@ -26,9 +23,6 @@ class QuickchatScript {
   // code, the decimal number.
   void assignment(const KeyCode& number, std::string_view t,
                   std::string_view w);
-
-  // The same with the index as a number, formatted here.
-  void assignment(std::int32_t index, std::string_view t, std::string_view w);
 
  private:
   frame::OutputFile& file_;

@@ -16,9 +16,9 @@ TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
   frame::OutputFile file;
   ASSERT_TRUE(file.open(dir.file("quickchat.cs")));
   QuickchatScript script(file);
-  script.assignment(0, "a", "b");
-  script.assignment(-2147483647 - 1, "", "");
-  script.assignment(2147483647, "T", "W");
+  script.assignment(numpad_code(0), "a", "b");
+  script.assignment(numpad_code(-2147483647 - 1), "", "");
+  script.assignment(numpad_code(2147483647), "T", "W");
   ASSERT_TRUE(file.finish() && frame::commit({&file}) == nullptr);
   EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
             "$qcT[0]=\"a\"; $qcW[0]=\"b\";\r\n"

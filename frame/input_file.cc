@@ -1,0 +1,13 @@
+#include "input_file.h"
+
+#include "platform.h"
+
+namespace frame {
+
+InputFile open_input(const std::string& path) {
+  InputFile file(open_for_reading(path));
+  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return file;
+}
+
+}  // namespace frame
