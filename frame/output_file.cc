@@ -51,7 +51,7 @@ bool OutputFile::open(std::string target) {
   target_ = std::move(target);
   // Through a link the run replaces the file behind it, as writing to the
   // link would change that file, and the link stays.
-  file_path_ = file_behind(target_);
+  file_path_ = follow_links(target_);
   // A target that could not be replaced at the end fails now, before the
   // run has done any work.
   switch (target_kind(file_path_)) {

@@ -47,7 +47,7 @@ TargetKind target_kind(const std::string& path);
 // The path of the file that writing to `path` would change: where `path`
 // is a symbolic link, the file it leads to, which need not exist yet;
 // otherwise `path` itself. Replacing that file keeps the link.
-std::string file_behind(const std::string& path);
+std::string follow_links(const std::string& path);
 
 // Creates a file that must not exist yet, readable and writable by its
 // owner alone, and opens it for writing in binary mode; nullptr when it

@@ -120,7 +120,7 @@ TargetKind target_kind(const std::string& path) {
   return kind;
 }
 
-std::string file_behind(const std::string& path) {
+std::string follow_links(const std::string& path) {
   // As many links as the system itself would follow, and no more: a loop
   // of links leaves the path as it was, which then cannot be written.
   constexpr int kMaxLinks = 40;

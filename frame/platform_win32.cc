@@ -81,7 +81,7 @@ TargetKind target_kind(const std::string& path) {
 }
 
 // Links are rare on Windows and replacing one replaces the link itself.
-std::string file_behind(const std::string& path) { return path; }
+std::string follow_links(const std::string& path) { return path; }
 
 std::FILE* create_new_file(const std::string& path) {
   // Shared for deletion, so that the console handler can remove it while

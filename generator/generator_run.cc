@@ -36,7 +36,9 @@ class GeneratorRun {
   bool copy_header();
   bool read_definitions();
   bool close_outputs();
-  bool open_failed(std::string_view path);
+  // Reports that `path` cannot be opened, and returns false for the step
+  // to return: the run ends there.
+  bool report_cannot_open(std::string_view path);
   void print_summary(std::int64_t count);
 
   std::string_view invocation_;
@@ -49,7 +51,7 @@ class GeneratorRun {
   std::int64_t count_ = 0;
 };
 
-bool GeneratorRun::open_failed(std::string_view path) {
+bool GeneratorRun::report_cannot_open(std::string_view path) {
   frame::report_open_failure(console_, invocation_, path);
   return false;
 }
@@ -59,11 +61,11 @@ bool GeneratorRun::open_outputs() {
   const std::string parent = frame::parent_directory(invocation_);
   const char* ext = settings_.extension();
   if (!script_file_.open(frame::compose_path(parent, kScriptName)))
-    return open_failed(script_file_.target());
+    return report_cannot_open(script_file_.target());
   if (!fkeys_file_.open(frame::compose_path(program, "MapFKeys", ext)))
-    return open_failed(fkeys_file_.target());
+    return report_cannot_open(fkeys_file_.target());
   if (!numpad_file_.open(frame::compose_path(program, "MapNumpad", ext)))
-    return open_failed(numpad_file_.target());
+    return report_cannot_open(numpad_file_.target());
   script_.preamble(settings_.definition);
   maps_.preamble(settings_.definition);
   return true;
@@ -73,7 +75,7 @@ bool GeneratorRun::copy_header() {
   const std::string path = frame::compose_path(
       frame::program_directory(invocation_), kHeaderName);
   frame::InputFile header = frame::open_input(path);
-  if (!header) return open_failed(path);
+  if (!header) return report_cannot_open(path);
   if (settings_.verbose) console_.out << "Header Config:\n";
   frame::LineReader reader(header.get());
   std::string_view line;
@@ -91,7 +93,7 @@ bool GeneratorRun::copy_header() {
 
 bool GeneratorRun::read_definitions() {
   frame::InputFile input = frame::open_input(settings_.definition);
-  if (!input) return open_failed(settings_.definition);
+  if (!input) return report_cannot_open(settings_.definition);
   if (settings_.verbose) console_.out << "Quickchats:\n";
   DefinitionReader definitions(script_, maps_, console_, outcome_,
                                settings_.verbose);
