@@ -25,4 +25,5 @@ NATIVE_PACKAGES=(cmake ninja-build g++ googletest)
 # What the Windows build and its tests need: the cross compiler and Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)
 # What the libFuzzer targets need: clang and its sanitizer runtimes.
-FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+CLANG_VERSION=14
+FUZZ_PACKAGES=("clang-$CLANG_VERSION" "libclang-rt-$CLANG_VERSION-dev")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each of them, all at
-# once, for the given number of seconds with a fixed seed, starting from
-# the seed corpus in fuzz/corpus. Stops with a failure when any target
-# finds a crash or a broken property; the input that did it is kept in
-# build/fuzz/runs/SECONDSs/artifacts, the fuzzers' output in .../logs.
+# Builds the libFuzzer targets with clang and runs each of them for the
+# given number of seconds with a fixed seed, starting from the seed corpus
+# in fuzz/corpus, as many at once as the machine has cores. Stops with a
+# failure when any target finds a crash or a broken property; the input
+# that did it is kept in build/fuzz/runs/SECONDSs/artifacts, the fuzzers'
+# output in .../logs. The targets are those of fuzz/targets.txt.
 #
 #   tools/fuzz.sh [SECONDS [TARGET...]]     default: 30 s, every target
 set -euo pipefail
@@ -12,11 +13,21 @@ source tools/deps.sh
 
 seconds=${1:-30}
 shift || true
+
+declare -A max_len=()
+all=()
+while read -r name length; do
+  max_len[$name]=$length
+  all+=("$name")
+done < <(grep -E '^[a-z_]+ [0-9]+$' fuzz/targets.txt)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(extract_pair definition_file say_filter key_codes)
+[ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
+for t in "${targets[@]}"; do
+  [ -n "${max_len[$t]:-}" ] || { echo "error: no fuzz target $t in fuzz/targets.txt" >&2; exit 1; }
+done
 
 need_packages "${NATIVE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DCMAKE_CXX_COMPILER="clang++-$CLANG_VERSION" >/dev/null
 cmake --build --preset fuzz
 
 # Each length of run has its own folder, with its own copy of the
@@ -28,31 +39,44 @@ mkdir -p "$build/bin" "$build/artifacts" "$build/logs"
 # where the machine allows it.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
-declare -A max_len=([extract_pair]=4200 [definition_file]=8200 [say_filter]=8200 [key_codes]=64)
-pids=()
-for t in "${targets[@]}"; do
+# Runs one target; its status tells whether it found anything.
+fuzz() {
+  local t=$1
   mkdir -p "$build/work/$t"
   cp "build/fuzz/fuzz/${t}_fuzz" "$build/bin/"
   # New inputs go to the work corpus; the seed corpus is only read.
   "$build/bin/${t}_fuzz" -seed=1 -max_total_time="$seconds" \
-      -max_len="${max_len[$t]:-4096}" -timeout=20 -rss_limit_mb=4096 \
+      -max_len="${max_len[$t]}" -timeout=20 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
-      "$build/work/$t" "fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1 &
-  pids+=($!)
-done
+      "$build/work/$t" "fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1
+}
 
-failed=0
-for i in "${!targets[@]}"; do
-  t=${targets[$i]}
-  if wait "${pids[$i]}"; then
+report() {
+  local t=$1 status=$2
+  if [ "$status" = 0 ]; then
     runs=$(grep -oE '^stat::number_of_executed_units: *[0-9]+' "$build/logs/$t.log" | grep -oE '[0-9]+$' || echo '?')
     rate=$(grep -oE '^stat::average_exec_per_sec: *[0-9]+' "$build/logs/$t.log" | grep -oE '[0-9]+$' || echo '?')
     cov=$(grep -oE 'cov: [0-9]+' "$build/logs/$t.log" | tail -1 || true)
     printf '%-16s %s s, %s executions (%s/s), %s, no crash\n' "$t" "$seconds" "$runs" "$rate" "$cov"
   else
-    failed=1
     printf '%-16s FAILED; the input is in %s:\n' "$t" "$build/artifacts"
     grep -E 'property failed|ERROR|runtime error|SUMMARY|Test unit written' "$build/logs/$t.log" | head -20
   fi
+}
+
+# One fuzzer keeps one core busy: more at once than there are cores would
+# only share them.
+cores=$(nproc)
+failed=0
+for ((first = 0; first < ${#targets[@]}; first += cores)); do
+  batch=("${targets[@]:first:cores}")
+  pids=()
+  for t in "${batch[@]}"; do fuzz "$t" & pids+=($!); done
+  for i in "${!batch[@]}"; do
+    status=0
+    wait "${pids[$i]}" || status=$?
+    report "${batch[$i]}" "$status"
+    [ "$status" = 0 ] || failed=1
+  done
 done
 exit $failed

@@ -6,6 +6,10 @@ source tools/deps.sh
 
 stage() { printf '\n=== %s\n' "$*"; }
 
+# Tests at once, sized to the machine: most of them wait out the programs'
+# closing pause rather than compute, so a few share each core.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(($(nproc) * 4))}
+
 stage "Native build and tests"
 need_packages "${NATIVE_PACKAGES[@]}"
 need_packages tidy python3  # the help page's tests
