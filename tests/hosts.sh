@@ -237,6 +237,18 @@ definition-name)
   run "$work/in" "$host/Tolvane/Tolvane.exe" 游戏.txt
   [ "$status" = 255 ] && [ "$err" = "$(dos_path "$host/Tolvane")\\Tolvane.exe: Can't open 游戏.txt." ] ||
     fail "a missing 游戏.txt: status $status, said '$err'"
+  # Unzipped where the host does not live, as into Downloads, Tolvane
+  # started in its folder fails plainly and writes nothing.
+  mkdir "$work/Downloads"
+  (cd "$work/Downloads" && cmake -E tar xf "${zips[0]}")
+  cp "$source/examples/quickchats.txt" "$work/Downloads/Tolvane/"
+  typed "$work/Downloads/Tolvane" Tolvane.exe quickchats.txt
+  [ "$status" = 255 ] && [ "$err" = "Tolvane.exe: Can't open ..\\scripts\\quickchat.cs." ] ||
+    fail "unzipped into Downloads: status $status, said '$err'"
+  left=$(cd "$work/Downloads" && find . | LC_ALL=C sort | tr '\n' ' ')
+  [ "$left" = ". ./Tolvane ./Tolvane/Brimmet.exe ./Tolvane/README.txt ./Tolvane/Tolvane.cs \
+./Tolvane/Tolvane.exe ./Tolvane/Tolvane.html ./Tolvane/quickchats.txt " ] ||
+    fail "unzipped into Downloads, the run left: $left"
   ;;
 console)
   # In a console the messages are legible whatever its code page: Wine
