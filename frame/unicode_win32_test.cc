@@ -56,6 +56,18 @@ TEST(UnicodeWin32, OnlyLongPathsTakeTheLongForm) {
   for (const Case& c : cases) EXPECT_EQ(frame::system_path(c.path), c.system) << c.path;
 }
 
+// Makes a folder the current one while it lives.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) : before_(fs::current_path()) {
+    fs::current_path(test_support::fs_path(folder));
+  }
+  ~InFolder() { fs::current_path(before_); }
+
+ private:
+  fs::path before_;
+};
+
 // Every file call of the platform layer, on names beyond any code page and
 // on paths beyond 260 characters, absolute and relative.
 TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
@@ -63,8 +75,7 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
   std::string deep = "游戏 主机";
   while (deep.size() < 300) deep += "\\Ключ Mon Jeu é";
   const std::string folders[] = {dir.file("Ключ"), dir.file("游戏 主机"), dir.file(deep), deep};
-  const fs::path cwd = fs::current_path();
-  fs::current_path(test_support::fs_path(dir.path()));
+  const InFolder in_dir(dir.path());
   for (const std::string& folder : folders) {
     fs::create_directories(fs::path(frame::system_path(folder)));
     const std::string target = folder + "\\定义.txt", temp = target + ".tmp";
@@ -84,7 +95,6 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
     EXPECT_FALSE(frame::remove_file(target)) << folder;
     EXPECT_EQ(frame::open_for_reading(target), nullptr) << folder;
   }
-  fs::current_path(cwd);
 }
 
 }  // namespace
