@@ -14,7 +14,7 @@ namespace frame {
 void sleep_ms(unsigned ms) { Sleep(ms); }
 
 std::FILE* open_for_reading(const std::string& path) {
-  // Windows refuses to open a directory as a file, so the open says it all.
+  // Windows refuses to open a directory as a file, so fopen says it all.
   return _wfopen(system_path(path).c_str(), L"rb");
 }
 
