@@ -60,7 +60,8 @@ bool LineReader::fill_decoded() {
                   : decoder_->finish(text);
     if (pos_ != end_) return true;
     if (n == 0) return false;
-    // A single byte decodes to nothing until its partner comes: read on.
+    // All that was read waits for the rest of its character (an odd
+    // byte, a high surrogate): read on.
   }
 }
 
