@@ -211,5 +211,31 @@ TEST(Filter, ItsListIsADefinitionFile) {
   EXPECT_TRUE(result.outcome.garbled);  // the garbled line stays garbled
 }
 
+// A script saved as UTF-8 with or without a byte order mark, or as UTF-16
+// with one, gives the same list in UTF-8; a garbled first line is reported
+// and kept without the mark, and malformed UTF-16 becomes U+FFFD.
+TEST(Filter, ReadsScriptsAsEditorsSaveThem) {
+  using test_support::Saved;
+  const std::string script =
+      "Say(\"a\",1,\"Ключ);\r\nx = 1;\r\n"
+      "Say(\"Équipe\",1,\"Привет\",\"游戏 \U0001F600\");\r\n"
+      "Say(\"b\",2,\"\xED\xA0\x80\",\"\xED\xB0\x80\");\r\n";
+  for (Saved form : test_support::kEverySaved) {
+    FilterFixture fixture;
+    const auto result = fixture.run(test_support::saved_as(script, form));
+    ASSERT_EQ(result.outcome.status, 0) << name(form);
+    EXPECT_EQ(result.err, "Skipped garble: Say(\"a\",1,\"Ключ);\n\n") << name(form);
+    // UTF-8 files keep the bytes that stand for lone surrogates as they are.
+    const std::string lone = form == Saved::kUtf8 || form == Saved::kUtf8Mark
+                                 ? "\"\xED\xA0\x80\",\"\xED\xB0\x80\""
+                                 : "\"\uFFFD\",\"\uFFFD\"";
+    EXPECT_EQ(fixture.list(), fixture.preamble() +
+                                  "Say(\"a\",1,\"Ключ);\r\n"
+                                  "Say(\"Everybody\",1,\"Привет\",\"游戏 \U0001F600\");\r\n"
+                                  "Say(\"Everybody\",1," + lone + ");\r\n")
+        << name(form);
+  }
+}
+
 }  // namespace
 }  // namespace brimmet

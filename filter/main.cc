@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   frame::prepare_process();
   frame::Console console{std::cout, std::cerr};
-  const std::vector<std::string> args(argv, argv + argc);
+  frame::show_utf8_on_console();
+  const std::vector<std::string> args = frame::program_arguments(argc, argv);
   return frame::end_run(brimmet::run_filter(args, console), console);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace frame {
 
@@ -13,6 +15,7 @@ LineReader::LineReader(std::FILE* in)
     : in_(in), block_(new char[kBlockSize]) {}
 
 bool LineReader::fill() {
+  if (decoder_ != nullptr) return fill_decoded();
   std::size_t n = std::fread(block_.get(), 1, kBlockSize, in_);
   if (n == 0) {
     failed_ = std::ferror(in_) != 0;
@@ -20,7 +23,46 @@ bool LineReader::fill() {
   }
   pos_ = block_.get();
   end_ = pos_ + n;
-  return true;
+  return at_start_ ? start_text() : true;
+}
+
+// The first block, which holds the file's first three bytes unless the
+// file is shorter: a byte order mark there decides how the file is read.
+// Without one the blocks are the text, and nothing more is done for them.
+bool LineReader::start_text() {
+  at_start_ = false;
+  const ByteOrderMark mark =
+      byte_order_mark(std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)));
+  pos_ += mark.size;
+  if (mark.form == TextForm::kUtf16Le || mark.form == TextForm::kUtf16Be) {
+    // From here on the file's blocks are read into a buffer of their own
+    // and decoded into the text block, which a UTF-8 text may outgrow.
+    decoder_ = std::make_unique<Utf16Decoder>(mark.form == TextForm::kUtf16Be);
+    raw_ = std::move(block_);
+    block_.reset(new char[Utf16Decoder::max_output(kBlockSize)]);
+    end_ = decoder_->decode(pos_, static_cast<std::size_t>(end_ - pos_),
+                            block_.get());
+    pos_ = block_.get();
+  }
+  return pos_ != end_ || fill();
+}
+
+bool LineReader::fill_decoded() {
+  char* const text = block_.get();
+  for (;;) {
+    const std::size_t n = std::fread(raw_.get(), 1, kBlockSize, in_);
+    if (n == 0 && std::ferror(in_) != 0) {
+      failed_ = true;
+      return false;
+    }
+    pos_ = text;
+    end_ = n != 0 ? decoder_->decode(raw_.get(), n, text)
+                  : decoder_->finish(text);
+    if (pos_ != end_) return true;
+    if (n == 0) return false;
+    // All that was read waits for the rest of its character (an odd
+    // byte, a high surrogate): read on.
+  }
 }
 
 bool LineReader::yield(std::string_view& line, std::size_t size, bool cut) {

@@ -6,14 +6,19 @@
 #include <memory>
 #include <string_view>
 
+#include "text_decoding.h"
+
 namespace frame {
 
-// Yields the lines of a stream opened in binary mode. A carriage return
-// directly before a line feed is dropped, so every line ends in a bare
-// line feed; a lone carriage return is an ordinary byte, as are NUL and
-// every other byte. A line longer than kMaxLine bytes (counted after that)
-// arrives in pieces of kMaxLine bytes without a terminator, the rest with
-// its terminator. A last line that lacks a terminator is given one.
+// Yields the lines of a stream opened in binary mode. The text is the
+// file's bytes as they are, unless the file starts with a byte order mark:
+// a UTF-8 mark is dropped, and a file with a UTF-16 mark is read as its
+// text in UTF-8, so that every rule here counts UTF-8 bytes. A carriage
+// return directly before a line feed is dropped, so every line ends in a
+// bare line feed; a lone carriage return is an ordinary byte, as are NUL
+// and every other byte. A line longer than kMaxLine bytes (counted after
+// that) arrives in pieces of kMaxLine bytes without a terminator, the rest
+// with its terminator. A last line that lacks a terminator is given one.
 class LineReader {
  public:
   static constexpr std::size_t kMaxLine = 2046;
@@ -29,11 +34,16 @@ class LineReader {
 
  private:
   bool fill();
+  bool start_text();
+  bool fill_decoded();
   bool next_in_block(std::string_view& line);
   bool yield(std::string_view& line, std::size_t size, bool cut);
 
   std::FILE* in_;
-  std::unique_ptr<char[]> block_;
+  std::unique_ptr<char[]> block_;  // the text that lines are cut from
+  std::unique_ptr<char[]> raw_;    // the file's bytes, when they are UTF-16
+  std::unique_ptr<Utf16Decoder> decoder_;
+  bool at_start_ = true;
   char* pos_ = nullptr;
   char* end_ = nullptr;
   char line_[kMaxLine + 2];

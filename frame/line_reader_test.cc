@@ -86,4 +86,60 @@ TEST(LineReader, LinesAcrossBlockBoundaries) {
   EXPECT_EQ(joined, expected);
 }
 
+std::string repeat(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+TEST(LineReader, TextMarkedAsUtf8OrUtf16IsReadAsUtf8) {
+  using test_support::Saved;
+  using test_support::saved_as;
+  const std::string text = "// Приветствия 游戏\r\n\"Hi\" \"Hej\"";
+  const Lines lines = {"// Приветствия 游戏\n", "\"Hi\" \"Hej\"\n"};
+  struct Case {
+    const char* what;
+    std::string content;
+    Lines lines;
+  } cases[] = {
+      {"UTF-8 mark", saved_as(text, Saved::kUtf8Mark), lines},
+      {"UTF-16 LE", saved_as(text, Saved::kUtf16Le), lines},
+      {"UTF-16 BE", saved_as(text, Saved::kUtf16Be), lines},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", {}},
+      {"UTF-16 mark alone", "\xFE\xFF", {}},
+      {"only the first mark goes", "\xEF\xBB\xBF\xEF\xBB\xBFx", {"\xEF\xBB\xBFx\n"}},
+      {"UTF-16 NUL, lone CR, a pair",
+       saved_as("a\0b\rc\U0001F600\n"s, Saved::kUtf16Le),
+       {"a\0b\rc\U0001F600\n"s}},
+      {"UTF-16 lone surrogates",
+       saved_as("\xED\xA0\x80x\n\xED\xB0\x80\n", Saved::kUtf16Be),
+       {"\uFFFDx\n", "\uFFFD\n"}},
+      {"UTF-16 odd last byte", saved_as("ok\n", Saved::kUtf16Le) + "!",
+       {"ok\n", "\uFFFD\n"}},
+      // Without a mark the bytes are read as they are, UTF-16 or not.
+      {"UTF-16 without a mark", "/\0/\0\n\0"s, {"/\0/\0\n"s, "\0\n"s}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines_of(c.content), c.lines) << c.what;
+}
+
+TEST(LineReader, Utf16LinesCountTheirUtf8Bytes) {
+  // 700 characters of three UTF-8 bytes: the first piece ends inside one.
+  const std::string line = "a" + repeat("游", 700);
+  EXPECT_EQ(lines_of(test_support::saved_as(line + "\r\n", test_support::Saved::kUtf16Le)),
+            (Lines{line.substr(0, 2046), line.substr(2046) + "\n"}));
+}
+
+TEST(LineReader, Utf16ReadsLikeTheSameTextInUtf8) {
+  // Surrogate pairs, CR LF, lone CRs and long lines around every offset of
+  // the reader's blocks, in a file of several blocks, both byte orders.
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) {
+    text += repeat(i % 2 ? "Ж" : "x", i * 7 % 1500) + "\U0001F600";
+    text += i % 3 ? "\r\n" : i % 5 ? "\n" : "\r";
+  }
+  const Lines expected = lines_of(text);
+  EXPECT_EQ(lines_of(test_support::saved_as(text, test_support::Saved::kUtf16Le)), expected);
+  EXPECT_EQ(lines_of(test_support::saved_as(text, test_support::Saved::kUtf16Be)), expected);
+}
+
 }  // namespace

@@ -8,6 +8,19 @@ namespace {
 
 constexpr std::string_view::size_type npos = std::string_view::npos;
 
+// The separators of the invocation path. Where the separator is the
+// backslash (Windows) the forward slash separates too, as the system
+// itself takes it, since shells and launchers may start a program by a
+// path written with either; composed paths use kSeparator alone.
+constexpr char kOtherSeparator = kSeparator == '\\' ? '/' : kSeparator;
+constexpr char kSeparators[] = {kSeparator, kOtherSeparator, '\0'};
+
+bool is_separator(char c) { return c == kSeparator || c == kOtherSeparator; }
+
+std::size_t last_separator(std::string_view path) {
+  return path.find_last_of(kSeparators);
+}
+
 bool is_drive(std::string_view dir) {
   return dir.size() == 2 && dir[1] == ':';
 }
@@ -16,27 +29,27 @@ bool is_drive(std::string_view dir) {
 // before any separators that directly precede that one, so that a doubled
 // separator does not leave an empty last part behind. "" is the root.
 std::string directory_part(std::string_view path, std::size_t cut) {
-  while (cut != 0 && path[cut - 1] == kSeparator) --cut;
+  while (cut != 0 && is_separator(path[cut - 1])) --cut;
   return std::string(path.substr(0, cut));
 }
 
 }  // namespace
 
 std::string_view base_name(std::string_view invocation) {
-  auto cut = invocation.rfind(kSeparator);
+  auto cut = last_separator(invocation);
   return cut == npos ? invocation : invocation.substr(cut + 1);
 }
 
 std::string program_directory(std::string_view invocation) {
-  auto cut = invocation.rfind(kSeparator);
+  auto cut = last_separator(invocation);
   if (cut == npos) return ".";
   return directory_part(invocation, cut);
 }
 
 std::string parent_directory(std::string_view invocation) {
-  if (invocation.find(kSeparator) == npos) return "..";
+  if (last_separator(invocation) == npos) return "..";
   std::string dir = program_directory(invocation);
-  const auto cut = dir.rfind(kSeparator);
+  const auto cut = last_separator(dir);
   const std::string_view last =
       cut == npos ? std::string_view(dir) : std::string_view(dir).substr(cut + 1);
   if (last == "..") return dir + kSeparator + "..";

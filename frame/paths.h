@@ -1,5 +1,7 @@
 // Where a run finds its files: the program directory and its parent,
-// derived from the invocation path, and paths composed from them.
+// derived from the invocation path, and paths composed from them. The
+// separators of the invocation path are kSeparator and, on Windows, the
+// forward slash as well; composed paths use kSeparator alone.
 #pragma once
 
 #include <string>

@@ -34,6 +34,16 @@ TEST(Paths, ProgramAndParentDirectories) {
       {"A\\\\B\\Tolvane", "A\\\\B", "A"},
       {"C:\\\\Tolvane.exe", "C:", "C:"},
       {"\\\\Tolvane", "", ""},
+      // The forward slash separates on Windows too, alone or mixed with
+      // the backslash; what it separates is kept as written.
+      {"Tolvane/Tolvane.exe", "Tolvane", "."},
+      {"C:/Host/Tolvane/Tolvane.exe", "C:/Host/Tolvane", "C:/Host"},
+      {"C:\\Host/Tolvane\\Tolvane.exe", "C:\\Host/Tolvane", "C:\\Host"},
+      {"Host\\Tolvane/\\Tolvane.exe", "Host\\Tolvane", "Host"},
+      {"./Tolvane.exe", ".", ".."},
+      {"../Tolvane.exe", "..", "..\\.."},
+      {"Host/./Tolvane.exe", "Host/.", "Host/.."},
+      {"C:/Tolvane.exe", "C:", "C:"},
   };
   for (const Case& c : cases) {
     const std::string invocation = native_path(c.invocation);
@@ -47,6 +57,8 @@ TEST(Paths, ProgramAndParentDirectories) {
 TEST(Paths, BaseName) {
   EXPECT_EQ(frame::base_name(native_path("C:\\A\\B\\Tolvane.exe")), "Tolvane.exe");
   EXPECT_EQ(frame::base_name("Brimmet"), "Brimmet");
+  EXPECT_EQ(frame::base_name("C:/A/B/Tolvane.exe"), "Tolvane.exe");
+  EXPECT_EQ(frame::base_name(native_path("Tools/Chat\\Brimmet.exe")), "Brimmet.exe");
   EXPECT_EQ(frame::base_name(native_path("Tools\\")), "");
   EXPECT_EQ(frame::base_name(""), "");
 }

@@ -9,6 +9,7 @@
 
 #include "run.h"
 #include "temporaries.h"
+#include "unicode_win32.h"
 
 namespace frame {
 
@@ -31,7 +32,7 @@ BOOL WINAPI on_console_event(DWORD) {
 
 void open_if_closed(int fd) {
   if (_get_osfhandle(fd) >= 0) return;
-  const int null = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+  const int null = _wopen(L"NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
   if (null != -1 && null != fd) {
     _dup2(null, fd);
     _close(null);
@@ -63,15 +64,19 @@ void hold_interruptions() { AcquireSRWLockExclusive(&interruption_lock); }
 
 void release_interruptions() { ReleaseSRWLockExclusive(&interruption_lock); }
 
-void remove_file_now(const char* path) { DeleteFileA(path); }
+// The console handler runs on a thread of its own, where converting the
+// path is safe.
+void remove_file_now(const char* path) {
+  DeleteFileW(system_path(path).c_str());
+}
 
 std::FILE* open_for_reading(const std::string& path) {
   // Windows refuses to open a directory as a file, so fopen says it all.
-  return std::fopen(path.c_str(), "rb");
+  return _wfopen(system_path(path).c_str(), L"rb");
 }
 
 TargetKind target_kind(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(system_path(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return GetLastError() == ERROR_FILE_NOT_FOUND ? TargetKind::kAbsent
                                                   : TargetKind::kRefused;
@@ -86,8 +91,8 @@ std::string follow_links(const std::string& path) { return path; }
 std::FILE* create_new_file(const std::string& path) {
   // Shared for deletion, so that the console handler can remove it while
   // the run still writes it.
-  const HANDLE handle = CreateFileA(
-      path.c_str(), GENERIC_WRITE,
+  const HANDLE handle = CreateFileW(
+      system_path(path).c_str(), GENERIC_WRITE,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -117,29 +122,34 @@ void sync_folder_of(const std::string&) {}
 
 bool replace_file(const std::string& source, const std::string& target) {
   // A plain rename does not replace an existing file on Windows.
-  return MoveFileExA(source.c_str(), target.c_str(),
+  return MoveFileExW(system_path(source).c_str(), system_path(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool remove_file(const std::string& path) {
-  return DeleteFileA(path.c_str()) != 0;
+  return DeleteFileW(system_path(path).c_str()) != 0;
 }
 
 std::intptr_t lock_folder(const std::string& path) {
   // A folder cannot be locked itself: the lock is a mutex named for the
   // folder's full path, which the system releases when its holder ends.
-  char full[MAX_PATH * 4];
-  const DWORD size = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  if (size == 0 || size >= sizeof full) return kNoLock;
+  const std::wstring folder = system_path(path);
+  const DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return kNoLock;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(folder.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return kNoLock;
+  full.resize(length);
   // Windows names ignore case, and so does the lock's (for ASCII letters).
   unsigned long long hash = 14695981039346656037ull;  // FNV-1a
-  for (DWORD i = 0; i < size; ++i) {
-    const char c = full[i] >= 'a' && full[i] <= 'z' ? full[i] - 'a' + 'A' : full[i];
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  for (wchar_t c : full) {
+    if (c >= L'a' && c <= L'z') c = c - L'a' + L'A';
+    hash = (hash ^ static_cast<unsigned long long>(c)) * 1099511628211ull;
   }
-  char name[64];
-  std::snprintf(name, sizeof name, "Local\\quickchat-folder-%016llx", hash);
-  const HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+  std::wstring name = L"Local\\quickchat-folder-";
+  for (int shift = 60; shift >= 0; shift -= 4)
+    name += L"0123456789abcdef"[(hash >> shift) & 0xf];
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   if (mutex == nullptr) return kNoLock;
   const DWORD waited = WaitForSingleObject(mutex, INFINITE);
   // An abandoned mutex belonged to a run that ended: it is ours now.

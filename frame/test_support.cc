@@ -14,6 +14,15 @@ namespace fs = std::filesystem;
 
 namespace test_support {
 
+fs::path fs_path(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_path(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
@@ -23,7 +32,7 @@ TempDir::TempDir() {
         base / ("quickchat-test-" + std::to_string(frame::process_id()) + "-" +
                 std::to_string(random()) + "-" + std::to_string(counter++));
     if (fs::create_directory(candidate)) {
-      path_ = candidate.string();
+      path_ = utf8_path(candidate);
       return;
     }
   }
@@ -31,8 +40,9 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
+  fs::permissions(fs_path(path_), fs::perms::owner_all, fs::perm_options::add,
+                  ignored);
+  fs::remove_all(fs_path(path_), ignored);
 }
 
 std::string native_path(std::string path) {
@@ -42,7 +52,7 @@ std::string native_path(std::string path) {
 }
 
 std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(fs_path(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream content;
   content << in.rdbuf();
@@ -50,34 +60,34 @@ std::string read_file(const std::string& path) {
 }
 
 void write_file(const std::string& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
+  std::ofstream out(fs_path(path), std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-bool file_exists(const std::string& path) { return fs::exists(path); }
+bool file_exists(const std::string& path) { return fs::exists(fs_path(path)); }
 
 std::vector<std::string> list_folder(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(fs_path(path)))
+    names.push_back(utf8_path(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::map<std::string, std::string> snapshot(const std::string& path) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(path)) {
-    const std::string name = fs::relative(entry.path(), path).string();
-    files[name] = entry.is_regular_file() ? read_file(entry.path().string())
+  for (const auto& entry : fs::recursive_directory_iterator(fs_path(path))) {
+    const std::string name = utf8_path(fs::relative(entry.path(), fs_path(path)));
+    files[name] = entry.is_regular_file() ? read_file(utf8_path(entry.path()))
                                           : std::string("<folder>");
   }
   return files;
 }
 
 HostFolder::HostFolder() {
-  fs::create_directory(root_.file("tool"));
-  fs::create_directory(root_.file("scripts"));
+  fs::create_directory(fs_path(root_.file("tool")));
+  fs::create_directory(fs_path(root_.file("scripts")));
 }
 
 std::string HostFolder::tool(std::string_view name) const {
@@ -86,6 +96,56 @@ std::string HostFolder::tool(std::string_view name) const {
 
 std::string HostFolder::scripts(std::string_view name) const {
   return frame::compose_path(root_.file("scripts"), name);
+}
+
+const char* name(Saved form) {
+  switch (form) {
+    case Saved::kUtf8: return "UTF-8";
+    case Saved::kUtf8Mark: return "UTF-8 with BOM";
+    case Saved::kUtf16Le: return "UTF-16 LE";
+    case Saved::kUtf16Be: return "UTF-16 BE";
+  }
+  return "?";
+}
+
+namespace {
+
+// The UTF-16 units of well-formed UTF-8, surrogates written in it included.
+std::vector<unsigned> utf16_units(std::string_view utf8) {
+  std::vector<unsigned> units;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k)
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    if (c < 0x10000) {
+      units.push_back(c);
+    } else {
+      units.push_back(0xD800 + ((c - 0x10000) >> 10));
+      units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return units;
+}
+
+}  // namespace
+
+std::string saved_as(std::string_view utf8, Saved form) {
+  switch (form) {
+    case Saved::kUtf8: return std::string(utf8);
+    case Saved::kUtf8Mark: return "\xEF\xBB\xBF" + std::string(utf8);
+    case Saved::kUtf16Le:
+    case Saved::kUtf16Be: break;
+  }
+  const bool big = form == Saved::kUtf16Be;
+  std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+  for (unsigned u : utf16_units(utf8)) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    bytes += big ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
 }
 
 RunResult run_program(RunFunction run, const std::vector<std::string>& args) {

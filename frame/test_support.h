@@ -1,6 +1,7 @@
 // Helpers for tests that run the programs in-process on real folders.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,6 +11,11 @@
 #include "run.h"
 
 namespace test_support {
+
+// Paths are UTF-8 texts here, as the programs keep them, on Windows too:
+// these hand them to std::filesystem and back.
+std::filesystem::path fs_path(std::string_view utf8);
+std::string utf8_path(const std::filesystem::path& path);
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes.
@@ -57,6 +63,19 @@ class HostFolder {
  private:
   TempDir root_;
 };
+
+// The ways an editor saves a text: UTF-8 without or with a byte order
+// mark, and UTF-16 with one, in either byte order.
+enum class Saved { kUtf8, kUtf8Mark, kUtf16Le, kUtf16Be };
+inline constexpr Saved kEverySaved[] = {Saved::kUtf8, Saved::kUtf8Mark,
+                                        Saved::kUtf16Le, Saved::kUtf16Be};
+const char* name(Saved form);
+
+// The bytes of a file that holds the UTF-8 text `utf8` saved as `form`.
+// Written on its own, apart from the programs' decoding. A surrogate
+// written the way UTF-8 would write it if it could ("\xED\xA0\x80" for
+// U+D800) becomes that lone unit in UTF-16: malformed UTF-16.
+std::string saved_as(std::string_view utf8, Saved form);
 
 using RunFunction = frame::RunOutcome (*)(const std::vector<std::string>&,
                                           frame::Console&);

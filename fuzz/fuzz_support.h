@@ -21,11 +21,19 @@ struct Host {
 };
 const Host& host();
 
+// The text that a file holding `content` is read as: its bytes, unless it
+// starts with a byte order mark. A UTF-8 mark (EF BB BF) is dropped; after
+// a UTF-16 mark (FF FE little endian, FE FF big endian) the rest is UTF-16,
+// given as UTF-8, with U+FFFD for a lone surrogate and for an odd last
+// byte. Written from that description, apart from the program's decoder.
+std::string model_text(std::string_view content);
+
 // The lines that the reading rule yields for `content`, each with its
 // terminator (a line feed) except a piece cut at the 2046-byte limit.
 // Written from the rule's description, apart from the program's reader:
-// a carriage return directly before a line feed is dropped, a last line
-// without terminator gets one, and each line is cut into 2046-byte pieces.
+// the text is model_text(content), a carriage return directly before a
+// line feed is dropped, a last line without terminator gets one, and each
+// line is cut into 2046-byte pieces.
 std::vector<std::string> model_lines(std::string_view content);
 
 // Every line feed written as CR LF, as the programs write their outputs.

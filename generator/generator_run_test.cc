@@ -162,5 +162,47 @@ TEST(GeneratorRun, DefinitionFileMayBeOneOfTheOutputs) {
   EXPECT_NE(read_file(map), before);
 }
 
+// Editors save as UTF-8 with or without a byte order mark, or as UTF-16
+// with one: each header and definition file gives the same outputs, in
+// UTF-8, the mark dropped, so the first line's heading stays a heading.
+TEST(GeneratorRun, ReadsFilesAsEditorsSaveThem) {
+  using test_support::Saved;
+  const std::string header = "// Заголовок\r\n$x = 1;\r\n";
+  const std::string definitions =
+      "// Приветствия\r\n\"Hi\" \"Привет, 游戏!\"\r\n"
+      "Say(\"Team\",1,\"Joué\",\"Bien joué \U0001F600\");\r\n";
+  for (Saved header_form : test_support::kEverySaved) {
+    for (Saved definitions_form : test_support::kEverySaved) {
+      GeneratorFixture fixture(test_support::saved_as(header, header_form));
+      const auto result =
+          fixture.run(test_support::saved_as(definitions, definitions_form));
+      const std::string what = std::string(name(header_form)) + " header, " +
+                               name(definitions_form) + " definitions";
+      ASSERT_EQ(result.outcome.status, 0) << what;
+      EXPECT_EQ(result.err, "") << what;
+      EXPECT_EQ(after_prefix(fixture.script(), fixture.script().find("\r\n\r\n") + 4),
+                "// Заголовок\r\n$x = 1;\r\n"
+                "$qcT[0]=\"Hi\"; $qcW[0]=\"Привет, 游戏!\";\r\n"
+                "$qcT[1]=\"Joué\"; $qcW[1]=\"Bien joué \U0001F600\";\r\n")
+          << what;
+      EXPECT_EQ(fixture.fkeys_body(), "// Приветствия\r\n1: Hi\r\n2: Joué\r\n") << what;
+      EXPECT_EQ(fixture.numpad_body(), "// Приветствия\r\n0: Hi\r\n1: Joué\r\n") << what;
+    }
+  }
+}
+
+TEST(GeneratorRun, MalformedUtf16BecomesReplacementCharacters) {
+  // A high surrogate without its low one, a low one alone, an odd last byte.
+  GeneratorFixture fixture(
+      test_support::saved_as("// \xED\xA0\x80\r\n", test_support::Saved::kUtf16Be));
+  const auto result = fixture.run(
+      test_support::saved_as("\"a\xED\xA0\x80\" \"\xED\xB0\x80z\"\r\n",
+                             test_support::Saved::kUtf16Le) + "x");
+  ASSERT_EQ(result.outcome.status, 0);
+  EXPECT_EQ(result.err, "Skipped garble: \uFFFD\n\n");
+  EXPECT_EQ(after_prefix(fixture.script(), fixture.script().find("\r\n\r\n") + 4),
+            "// \uFFFD\r\n$qcT[0]=\"a\uFFFD\"; $qcW[0]=\"\uFFFDz\";\r\n");
+}
+
 }  // namespace
 }  // namespace tolvane
