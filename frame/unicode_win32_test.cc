@@ -79,12 +79,17 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
   for (const std::string& folder : folders) {
     fs::create_directories(fs::path(frame::system_path(folder)));
     const std::string target = folder + "\\定义.txt", temp = target + ".tmp";
-    ASSERT_TRUE(frame::can_replace(target)) << folder;
+    EXPECT_EQ(frame::target_kind(target), frame::TargetKind::kAbsent) << folder;
+    const std::intptr_t lock = frame::lock_folder(folder);
+    EXPECT_NE(lock, frame::kNoLock) << folder;
     std::FILE* out = frame::create_new_file(temp);
     ASSERT_NE(out, nullptr) << folder;
     EXPECT_GE(std::fputs("\"Hi\" \"Привет\"\n", out), 0);
+    EXPECT_TRUE(frame::sync_file(out)) << folder;
     EXPECT_EQ(std::fclose(out), 0);
     EXPECT_TRUE(frame::replace_file(temp, target)) << folder;
+    EXPECT_EQ(frame::target_kind(target), frame::TargetKind::kFile) << folder;
+    frame::unlock_folder(lock);
     std::FILE* in = frame::open_for_reading(target);
     ASSERT_NE(in, nullptr) << folder;
     char line[64] = {};
