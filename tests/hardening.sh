@@ -14,6 +14,8 @@
 set -u
 CASE_NAME=$1 TOOL_SRC=$2
 source "$(dirname "$0")/lib.sh"
+make_host "$TOOL_SRC"
+use_unprivileged
 
 # The bad input cases use a header of their own, so that the script they
 # expect is spelt out in full.
