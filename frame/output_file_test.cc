@@ -6,8 +6,11 @@
 #include <string>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "test_support.h"
@@ -141,8 +144,8 @@ TEST(OutputFile, TheReplacementKeepsThePermissionsOfTheTarget) {
 }
 
 // Writing to a link changes the file behind it; so does replacing it,
-// through relative and absolute links, chains of them and a link whose
-// file does not exist yet. The links stay, and no temporary is left.
+// through relative and absolute links, chains of them (across folders too)
+// and a link whose file does not exist yet. The links stay, and no temporary is left.
 TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
@@ -154,7 +157,11 @@ TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
       {"relative", "real/out.txt"},
       {"absolute", real},
       {"chain", "relative"},
+      // Each link of a chain leads on from its own folder.
+      {"across", "hops/next"},
   };
+  ASSERT_EQ(mkdir(dir.file("hops").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("../real/out.txt", dir.file("hops/next").c_str()), 0);
   for (const Case& c : cases) {
     write_file(real, "earlier\n");
     const std::string link = dir.file(c.name);
@@ -177,6 +184,60 @@ TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
   frame::OutputFile out;
   EXPECT_FALSE(out.open(loop));
   EXPECT_TRUE(is_link(loop));
+}
+
+// A limit on the size of this process's files, with the signal that it
+// sends ignored, as a full disk sends none: a write that crosses the limit
+// is taken in part, and the next one fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  void (*handler_)(int);
+  rlimit before_;
+};
+
+// A write that the system takes in part fails the output there and then,
+// so that a run stops at it, whether it flushes the buffer or goes past
+// it; the target keeps its earlier content.
+TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
+  const struct {
+    const char* name;
+    void (*write)(frame::OutputFile&);
+  } cases[] = {
+      // The second flush of the buffer crosses the limit; nothing after it
+      // is flushed before the check.
+      {"buffered", [](frame::OutputFile& out) {
+         const std::string piece(1000, 'p');
+         for (int i = 0; i < 150; ++i) out.put(piece);
+       }},
+      {"past the buffer", [](frame::OutputFile& out) { out.write(std::string(150000, 'b')); }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string target = dir.file("out.txt");
+    write_file(target, "earlier\n");
+    frame::OutputFile out;
+    ASSERT_TRUE(out.open(target));
+    {
+      const FileSizeLimit limit(100000);
+      c.write(out);
+      EXPECT_TRUE(out.failed()) << c.name;
+    }
+    EXPECT_FALSE(out.finish()) << c.name;
+    EXPECT_NE(frame::commit({&out}), nullptr) << c.name;
+    EXPECT_EQ(read_file(target), "earlier\n") << c.name;
+  }
 }
 #endif
 

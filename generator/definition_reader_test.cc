@@ -74,6 +74,11 @@ TEST(DefinitionReader, LineClasses) {
        "4499884782: h\r\n-447-7-6-6-2-5-6-1: i\r\n"},
       {"every byte is ordinary", "\"\0\xff\r\" \"\xe9\"\n"s,
        "$qcT[0]=\"\0\xff\r\"; $qcW[0]=\"\xe9\";\r\n"s, "1: \0\xff\r\r\n"s},
+      // A line of 2046 bytes and its line feed arrive as a piece and a
+      // blank line: the piece's last byte is W's closing quote.
+      {"a piece that ends in its closing quote",
+       "\"T\" \"" + std::string(2040, 'w') + "\"\n",
+       "$qcT[0]=\"T\"; $qcW[0]=\"" + std::string(2040, 'w') + "\";\r\n", "1: T\r\n"},
       {"no entries", "", "", ""},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,8 @@
 # The failures are real: a file size limit with SIGXFSZ ignored for a full
 # disk, folders and files that an unprivileged user may not write or read
 # (as the user nobody when the tests run as root), a folder where a file
-# should be, and a file whose reading fails after a good open.
+# should be, and a file whose reading fails after a good open. Only the
+# failed close is made, by strace, as no local storage fails one.
 set -u
 CASE_NAME=$1 TOOL_SRC=$2
 source "$(dirname "$0")/lib.sh"
@@ -125,6 +126,26 @@ fault-input-vanishes)
   mv "$tool/Tolvane.cs" "$work/Tolvane.cs" && ln -s /proc/self/mem "$tool/Tolvane.cs" && snapshot
   run -- Tolvane quickchats.txt
   expect_failure "$T: Can't read $tool/Tolvane.cs."
+  ;;
+
+fault-close-fails)
+  # A close that fails once the writes were taken, as a network file
+  # system reports a write that failed on the server. No local file system
+  # fails a close after the data is synced, as the programs sync it first,
+  # so strace fails it: a traced run shows which close is the first
+  # temporary's, and the same run again gets an I/O error from that one.
+  good_runs
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # no leak checker under a tracer
+  for program in Tolvane Brimmet; do
+    case $program in Tolvane) input=quickchats.txt target=$host/scripts/quickchat.cs ;; *) input=script.cs target=$tool/Brimmet.txt ;; esac
+    run strace -qq -y -e trace=close -o "$work/trace" -- $program $input
+    expect_status 0
+    nth=$(awk '/^close\(/ { n++ } /^close\([0-9]+<[^>]*\.tmp>/ { print n; exit }' "$work/trace")
+    [ -n "$nth" ] || { fail "$program closed no temporary"; continue; }
+    snapshot
+    run strace -qq -o /dev/null -e trace=close -e inject=close:error=EIO:when="$nth" -- $program $input
+    expect_failure "$tool/$program: Can't write $target."
+  done
   ;;
 
 input-empty)
