@@ -22,13 +22,27 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
-  TempDir dir;
+// The file out.txt in `dir`, holding what an earlier run wrote there.
+std::string earlier_target(const TempDir& dir) {
   const std::string target = dir.file("out.txt");
   write_file(target, "earlier\n");
+  return target;
+}
+
+// Opens `out` for an earlier target in `dir` and writes `text`; returns
+// the target.
+std::string open_over_earlier(frame::OutputFile& out, const TempDir& dir,
+                              std::string_view text) {
+  const std::string target = earlier_target(dir);
+  EXPECT_TRUE(out.open(target));
+  out.write(text);
+  return target;
+}
+
+TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
+  TempDir dir;
   frame::OutputFile out;
-  ASSERT_TRUE(out.open(target));
-  out.write("one\ntwo\r\n\nthree");
+  const std::string target = open_over_earlier(out, dir, "one\ntwo\r\n\nthree");
   const std::string big(200000, 'b');
   out.write(big);
   EXPECT_EQ(read_file(target), "earlier\n");  // untouched until commit
@@ -40,12 +54,10 @@ TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
 
 TEST(OutputFile, UncommittedLeavesTheTargetAndNoTemporary) {
   TempDir dir;
-  const std::string target = dir.file("out.txt");
-  write_file(target, "earlier\n");
+  std::string target;
   {
     frame::OutputFile out;
-    ASSERT_TRUE(out.open(target));
-    out.write("new\n");
+    target = open_over_earlier(out, dir, "new\n");
     ASSERT_TRUE(out.finish());
   }
   EXPECT_EQ(read_file(target), "earlier\n");
@@ -134,8 +146,7 @@ bool is_link(const std::string& path) {
 TEST(OutputFile, TheReplacementKeepsThePermissionsOfTheTarget) {
   TempDir dir;
   for (const mode_t mode : {0600, 0640, 0664}) {
-    const std::string target = dir.file("out.txt");
-    write_file(target, "earlier\n");
+    const std::string target = earlier_target(dir);
     ASSERT_EQ(chmod(target.c_str(), mode), 0);
     replace(target, "new\n");
     EXPECT_EQ(permissions(target), mode) << std::oct << mode;
@@ -225,10 +236,8 @@ TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    const std::string target = dir.file("out.txt");
-    write_file(target, "earlier\n");
     frame::OutputFile out;
-    ASSERT_TRUE(out.open(target));
+    const std::string target = open_over_earlier(out, dir, "");
     {
       const FileSizeLimit limit(100000);
       c.write(out);

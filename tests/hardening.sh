@@ -26,20 +26,20 @@ case $CASE_NAME in
 
 fault-disk-full)
   good_runs
+  # both_fail KB NAME ENTRIES STATEMENTS: both programs, on inputs NAME.txt
+  # and NAME.cs of so many lines, fail on a disk of KB kilobytes.
+  both_fail() {
+    entries "$3" >"$in/$2.txt"
+    says "$4" >"$in/$2.cs"
+    run "$disk" "$1" -- Tolvane "$2.txt"
+    expect_failure "$T: Can't write $host/scripts/quickchat.cs."
+    run "$disk" "$1" -- Brimmet "$2.cs"
+    expect_failure "$B: Can't write $tool/Brimmet.txt."
+  }
   # Writes fail in the middle of reading: far more output than the limit.
-  entries 100000 >"$in/big.txt"
-  says 100000 >"$in/big.cs"
-  run "$disk" 200 -- Tolvane big.txt
-  expect_failure "$T: Can't write $host/scripts/quickchat.cs."
-  run "$disk" 200 -- Brimmet big.cs
-  expect_failure "$B: Can't write $tool/Brimmet.txt."
+  both_fail 200 big 100000 100000
   # Writes fail only when the last buffered output is flushed at the close.
-  entries 1500 >"$in/small.txt"
-  says 1000 >"$in/small.cs"
-  run "$disk" 16 -- Tolvane small.txt
-  expect_failure "$T: Can't write $host/scripts/quickchat.cs."
-  run "$disk" 16 -- Brimmet small.cs
-  expect_failure "$B: Can't write $tool/Brimmet.txt."
+  both_fail 16 small 1500 1000
   # The same runs fit a larger disk.
   run "$disk" 20000 -- Tolvane big.txt
   expect_status 0
