@@ -232,7 +232,8 @@ TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
          const std::string piece(1000, 'p');
          for (int i = 0; i < 150; ++i) out.put(piece);
        }},
-      {"past the buffer", [](frame::OutputFile& out) { out.write(std::string(150000, 'b')); }},
+      {"past the buffer",
+       [](frame::OutputFile& out) { out.write(std::string(150000, 'b')); }},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -49,6 +49,8 @@ InFolder::InFolder(const std::string& folder) : before_(fs::current_path()) {
   fs::current_path(fs_path(folder));
 }
 
+// A destructor must not throw: a folder that cannot be made current again
+// leaves the current one as it is.
 InFolder::~InFolder() {
   std::error_code ignored;
   fs::current_path(before_, ignored);

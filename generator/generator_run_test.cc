@@ -55,7 +55,9 @@ TEST(GeneratorRun, GeneratedFromQuotesTheArgumentAsTyped) {
   write_file(fixture.input(), "\"a\" \"b\"\n");
   const auto result = fixture.run_args({"-v", "-html", "defs.txt", "ignored"});
   ASSERT_EQ(result.outcome.status, 0);
-  EXPECT_EQ(fixture.scripts_file("quickchat.cs").rfind("// Generated from defs.txt by Tolvane v3\r\n", 0), 0u);
+  EXPECT_EQ(fixture.scripts_file("quickchat.cs")
+                .rfind("// Generated from defs.txt by Tolvane v3\r\n", 0),
+            0u);
   EXPECT_EQ(fixture.tool_file("MapFKeys.html").rfind(
                 "<HTML><BODY>\r\n// Generated from defs.txt by Tolvane v3\r\n", 0),
             0u);
@@ -121,7 +123,8 @@ TEST(GeneratorRun, OpenFailuresKeepEarlierOutputs) {
     ASSERT_EQ(fixture.run("\"old\" \"OLD\"\n").outcome.status, 0);
     write_file(fixture.input(), "\"new\" \"NEW\"\n\"bad\n");
     for (const Broken& broken : c.broken) {
-      const fs::path path = test_support::fs_path(fixture.host.root(native_path(broken.path)));
+      const fs::path path =
+          test_support::fs_path(fixture.host.root(native_path(broken.path)));
       fs::remove_all(path);
       if (broken.folder) fs::create_directory(path);
     }
@@ -152,7 +155,9 @@ TEST(GeneratorRun, DefinitionFileMayBeOneOfTheOutputs) {
   const std::string from = test_support::generated_from(map, "Tolvane v3");
   EXPECT_EQ(read_file(map), from + fkeys + "\r\n" + body);
   EXPECT_EQ(fixture.tool_file("MapNumpad.txt"),
-            from + "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" + body);
+            from +
+                "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
+                body);
 }
 
 // Editors save as UTF-8 with or without a byte order mark, or as UTF-16

@@ -135,9 +135,11 @@ fault-close-fails)
   # so strace fails it: a traced run shows which close is the first
   # temporary's, and the same run again gets an I/O error from that one.
   good_runs
-  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # no leak checker under a tracer
-  for program in Tolvane Brimmet; do
-    case $program in Tolvane) input=quickchats.txt target=$host/scripts/quickchat.cs ;; *) input=script.cs target=$tool/Brimmet.txt ;; esac
+  # The leak checker of a sanitizer build cannot work under a tracer.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  for program_run in "Tolvane quickchats.txt $host/scripts/quickchat.cs" \
+      "Brimmet script.cs $tool/Brimmet.txt"; do
+    read -r program input target <<<"$program_run"
     run strace -qq -y -e trace=close -o "$work/trace" -- $program $input
     expect_status 0
     nth=$(awk '/^close\(/ { n++ } /^close\([0-9]+<[^>]*\.tmp>/ { print n; exit }' "$work/trace")
