@@ -28,6 +28,12 @@ std::vector<std::string> lines_of(const std::string& content) {
 
 using Lines = std::vector<std::string>;
 
+std::string repeat(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 TEST(LineReader, LineEnds) {
   struct Case {
     std::string content;
@@ -45,6 +51,18 @@ TEST(LineReader, LineEnds) {
   for (const Case& c : cases) EXPECT_EQ(lines_of(c.content), c.lines);
 }
 
+// The first 63490 bytes of a file, in lines of ten bytes: they leave
+// 2046 bytes of the reader's first block of 64 KiB for the next line.
+const std::string kFiller = repeat("123456789\n", 6349);
+const Lines kFillerLines(6349, "123456789\n");
+
+// The lines of kFiller and then `lines`.
+Lines with_filler(const Lines& lines) {
+  Lines all = kFillerLines;
+  all.insert(all.end(), lines.begin(), lines.end());
+  return all;
+}
+
 TEST(LineReader, LongLinesArriveInPiecesOf2046Bytes) {
   const std::string x2046(2046, 'x'), x2045(2045, 'x');
   struct Case {
@@ -52,6 +70,11 @@ TEST(LineReader, LongLinesArriveInPiecesOf2046Bytes) {
     Lines lines;
   } cases[] = {
       {x2046 + "\n", {x2046, "\n"}},
+      // Not the first line: it lies whole in the block already read.
+      {"a\n" + x2046 + "\n", {"a\n", x2046, "\n"}},
+      // The carriage return is the last byte of the first block, the line
+      // feed the first of the next.
+      {kFiller + x2045 + "\r\nafter\n", with_filler({x2045 + "\n", "after\n"})},
       {x2045 + "\n", {x2045 + "\n"}},
       {x2045 + "\r\n", {x2045 + "\n"}},
       {x2046 + "\r\n", {x2046, "\n"}},
@@ -84,12 +107,6 @@ TEST(LineReader, LinesAcrossBlockBoundaries) {
     }
   }
   EXPECT_EQ(joined, expected);
-}
-
-std::string repeat(std::string_view text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
 }
 
 TEST(LineReader, TextMarkedAsUtf8OrUtf16IsReadAsUtf8) {

@@ -6,8 +6,11 @@
 #include <string>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "test_support.h"
@@ -19,13 +22,27 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
-  TempDir dir;
+// The file out.txt in `dir`, holding what an earlier run wrote there.
+std::string earlier_target(const TempDir& dir) {
   const std::string target = dir.file("out.txt");
   write_file(target, "earlier\n");
+  return target;
+}
+
+// Opens `out` for an earlier target in `dir` and writes `text`; returns
+// the target.
+std::string open_over_earlier(frame::OutputFile& out, const TempDir& dir,
+                              std::string_view text) {
+  const std::string target = earlier_target(dir);
+  EXPECT_TRUE(out.open(target));
+  out.write(text);
+  return target;
+}
+
+TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
+  TempDir dir;
   frame::OutputFile out;
-  ASSERT_TRUE(out.open(target));
-  out.write("one\ntwo\r\n\nthree");
+  const std::string target = open_over_earlier(out, dir, "one\ntwo\r\n\nthree");
   const std::string big(200000, 'b');
   out.write(big);
   EXPECT_EQ(read_file(target), "earlier\n");  // untouched until commit
@@ -37,12 +54,10 @@ TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
 
 TEST(OutputFile, UncommittedLeavesTheTargetAndNoTemporary) {
   TempDir dir;
-  const std::string target = dir.file("out.txt");
-  write_file(target, "earlier\n");
+  std::string target;
   {
     frame::OutputFile out;
-    ASSERT_TRUE(out.open(target));
-    out.write("new\n");
+    target = open_over_earlier(out, dir, "new\n");
     ASSERT_TRUE(out.finish());
   }
   EXPECT_EQ(read_file(target), "earlier\n");
@@ -131,8 +146,7 @@ bool is_link(const std::string& path) {
 TEST(OutputFile, TheReplacementKeepsThePermissionsOfTheTarget) {
   TempDir dir;
   for (const mode_t mode : {0600, 0640, 0664}) {
-    const std::string target = dir.file("out.txt");
-    write_file(target, "earlier\n");
+    const std::string target = earlier_target(dir);
     ASSERT_EQ(chmod(target.c_str(), mode), 0);
     replace(target, "new\n");
     EXPECT_EQ(permissions(target), mode) << std::oct << mode;
@@ -141,8 +155,8 @@ TEST(OutputFile, TheReplacementKeepsThePermissionsOfTheTarget) {
 }
 
 // Writing to a link changes the file behind it; so does replacing it,
-// through relative and absolute links, chains of them and a link whose
-// file does not exist yet. The links stay, and no temporary is left.
+// through relative and absolute links, chains of them (across folders too)
+// and a link whose file does not exist yet. The links stay, and no temporary is left.
 TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
@@ -154,7 +168,11 @@ TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
       {"relative", "real/out.txt"},
       {"absolute", real},
       {"chain", "relative"},
+      // Each link of a chain leads on from its own folder.
+      {"across", "hops/next"},
   };
+  ASSERT_EQ(mkdir(dir.file("hops").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("../real/out.txt", dir.file("hops/next").c_str()), 0);
   for (const Case& c : cases) {
     write_file(real, "earlier\n");
     const std::string link = dir.file(c.name);
@@ -177,6 +195,59 @@ TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
   frame::OutputFile out;
   EXPECT_FALSE(out.open(loop));
   EXPECT_TRUE(is_link(loop));
+}
+
+// A limit on the size of this process's files, with the signal that it
+// sends ignored, as a full disk sends none: a write that crosses the limit
+// is taken in part, and the next one fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  void (*handler_)(int);
+  rlimit before_;
+};
+
+// A write that the system takes in part fails the output there and then,
+// so that a run stops at it, whether it flushes the buffer or goes past
+// it; the target keeps its earlier content.
+TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
+  const struct {
+    const char* name;
+    void (*write)(frame::OutputFile&);
+  } cases[] = {
+      // The second flush of the buffer crosses the limit; nothing after it
+      // is flushed before the check.
+      {"buffered", [](frame::OutputFile& out) {
+         const std::string piece(1000, 'p');
+         for (int i = 0; i < 150; ++i) out.put(piece);
+       }},
+      {"past the buffer",
+       [](frame::OutputFile& out) { out.write(std::string(150000, 'b')); }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    frame::OutputFile out;
+    const std::string target = open_over_earlier(out, dir, "");
+    {
+      const FileSizeLimit limit(100000);
+      c.write(out);
+      EXPECT_TRUE(out.failed()) << c.name;
+    }
+    EXPECT_FALSE(out.finish()) << c.name;
+    EXPECT_NE(frame::commit({&out}), nullptr) << c.name;
+    EXPECT_EQ(read_file(target), "earlier\n") << c.name;
+  }
 }
 #endif
 

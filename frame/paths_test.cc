@@ -27,13 +27,14 @@ TEST(Paths, ProgramAndParentDirectories) {
       {"C:\\Tolvane.exe", "C:", "C:"},
       {"\\Tolvane", "", ""},
       {"\\host\\Tolvane", "\\host", ""},
-      // A doubled separator is one: the parent is not the program's own
-      // folder.
+      // A doubled or tripled separator is one: the parent is not the
+      // program's own folder.
       {"Host\\Tolvane\\\\Tolvane.exe", "Host\\Tolvane", "Host"},
       {".\\Tolvane\\\\Tolvane", ".\\Tolvane", "."},
       {"A\\\\B\\Tolvane", "A\\\\B", "A"},
       {"C:\\\\Tolvane.exe", "C:", "C:"},
       {"\\\\Tolvane", "", ""},
+      {"Host\\Tolvane\\\\\\Tolvane.exe", "Host\\Tolvane", "Host"},
       // The forward slash separates on Windows too, alone or mixed with
       // the backslash; what it separates is kept as written.
       {"Tolvane/Tolvane.exe", "Tolvane", "."},

@@ -45,6 +45,17 @@ TempDir::~TempDir() {
   fs::remove_all(fs_path(path_), ignored);
 }
 
+InFolder::InFolder(const std::string& folder) : before_(fs::current_path()) {
+  fs::current_path(fs_path(folder));
+}
+
+// A destructor must not throw: a folder that cannot be made current again
+// leaves the current one as it is.
+InFolder::~InFolder() {
+  std::error_code ignored;
+  fs::current_path(before_, ignored);
+}
+
 std::string native_path(std::string path) {
   for (char& c : path)
     if (c == '\\') c = frame::kSeparator;
@@ -156,6 +167,48 @@ RunResult run_program(RunFunction run, const std::vector<std::string>& args) {
   result.out = out.str();
   result.err = err.str();
   return result;
+}
+
+std::string generated_from(std::string_view input, std::string_view label) {
+  return "// Generated from " + std::string(input) + " by " + std::string(label) +
+         "\r\n";
+}
+
+std::string after(std::string_view text, std::string_view start) {
+  if (text.substr(0, start.size()) != start)
+    return "<does not start with " + std::string(start) + ">";
+  return std::string(text.substr(start.size()));
+}
+
+ProgramFixture::ProgramFixture(RunFunction run, std::string_view program,
+                               std::string_view input_name, Files tool_files)
+    : run_(run), invocation_(host.tool(program)), input_(host.root(input_name)) {
+  for (const auto& [name, content] : tool_files) write_file(host.tool(name), content);
+}
+
+RunResult ProgramFixture::run(std::string_view input,
+                              std::vector<std::string> options) {
+  write_file(input_, input);
+  options.push_back(input_);
+  return run_args(options);
+}
+
+RunResult ProgramFixture::run_args(const std::vector<std::string>& args) const {
+  std::vector<std::string> all{invocation_};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program(run_, all);
+}
+
+std::string ProgramFixture::tool_file(std::string_view name) const {
+  return read_file(host.tool(name));
+}
+
+std::string ProgramFixture::scripts_file(std::string_view name) const {
+  return read_file(host.scripts(name));
+}
+
+std::vector<std::string> ProgramFixture::tool_folder() const {
+  return list_folder(host.root("tool"));
 }
 
 }  // namespace test_support

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "paths.h"
@@ -33,6 +35,19 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Makes a folder the current one while it lives, and the one that was
+// current before it again when it goes, however the scope ends.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder);
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
 };
 
 // A path written with '\\' as separator, in this system's own form.
@@ -88,5 +103,47 @@ struct RunResult {
 };
 
 RunResult run_program(RunFunction run, const std::vector<std::string>& args);
+
+// The first line that every output must have: "// Generated from INPUT by
+// LABEL" and CR LF. Spelt out here, apart from the programs' own writer.
+std::string generated_from(std::string_view input, std::string_view label);
+
+// What follows `start` in `text`: the part of an output after a preamble
+// that it must begin with, or a note that it does not.
+std::string after(std::string_view text, std::string_view start);
+
+// A program run in-process in a fresh host folder, started by the path of
+// its file `program` in the tool folder, on an input file `input_name`
+// beside the tool folder. The files of `tool_files` (name and content)
+// are put in the tool folder first, as an author keeps them there.
+class ProgramFixture {
+ public:
+  using Files = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+  ProgramFixture(RunFunction run, std::string_view program,
+                 std::string_view input_name, Files tool_files = {});
+
+  // Writes the input file and runs the program on it, after `options`.
+  RunResult run(std::string_view input, std::vector<std::string> options = {});
+
+  // Runs the program with these arguments after the invocation path.
+  RunResult run_args(const std::vector<std::string>& args) const;
+
+  const std::string& invocation() const { return invocation_; }
+  const std::string& input() const { return input_; }
+
+  // The content of a file in the tool folder, or in the scripts folder.
+  std::string tool_file(std::string_view name) const;
+  std::string scripts_file(std::string_view name) const;
+
+  // The names in the tool folder, sorted.
+  std::vector<std::string> tool_folder() const;
+
+  HostFolder host;
+
+ private:
+  RunFunction run_;
+  std::string invocation_;
+  std::string input_;
+};
 
 }  // namespace test_support

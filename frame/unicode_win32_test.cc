@@ -56,18 +56,6 @@ TEST(UnicodeWin32, OnlyLongPathsTakeTheLongForm) {
   for (const Case& c : cases) EXPECT_EQ(frame::system_path(c.path), c.system) << c.path;
 }
 
-// Makes a folder the current one while it lives.
-class InFolder {
- public:
-  explicit InFolder(const std::string& folder) : before_(fs::current_path()) {
-    fs::current_path(test_support::fs_path(folder));
-  }
-  ~InFolder() { fs::current_path(before_); }
-
- private:
-  fs::path before_;
-};
-
 // Every file call of the platform layer, on names beyond any code page and
 // on paths beyond 260 characters, absolute and relative.
 TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
@@ -75,7 +63,7 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
   std::string deep = "游戏 主机";
   while (deep.size() < 300) deep += "\\Ключ Mon Jeu é";
   const std::string folders[] = {dir.file("Ключ"), dir.file("游戏 主机"), dir.file(deep), deep};
-  const InFolder in_dir(dir.path());
+  const test_support::InFolder in_dir(dir.path());
   for (const std::string& folder : folders) {
     fs::create_directories(fs::path(frame::system_path(folder)));
     const std::string target = folder + "\\定义.txt", temp = target + ".tmp";

@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   Model model;
   model.html = html;
-  const std::string from = "// Generated from " + defs + " by Tolvane v3\r\n";
+  const std::string from = test_support::generated_from(defs, "Tolvane v3");
   std::string header_copy;
   if (verbose) model.out = "Header Config:\n";
   for (const std::string& line : fuzz_support::model_lines(header)) {

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const frame::RunOutcome outcome =
       brimmet::run_filter({host.tool + "/Brimmet", input}, console);
 
-  std::string list = crlf("// Generated from " + input + " by Brimmet\n\n");
+  std::string list = test_support::generated_from(input, "Brimmet") + "\r\n";
   std::string garbles;
   std::int64_t count = 0;
   std::size_t t_and_w_bytes = 0;

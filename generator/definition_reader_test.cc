@@ -74,49 +74,56 @@ TEST(DefinitionReader, LineClasses) {
        "4499884782: h\r\n-447-7-6-6-2-5-6-1: i\r\n"},
       {"every byte is ordinary", "\"\0\xff\r\" \"\xe9\"\n"s,
        "$qcT[0]=\"\0\xff\r\"; $qcW[0]=\"\xe9\";\r\n"s, "1: \0\xff\r\r\n"s},
+      // A line of 2046 bytes and its line feed arrive as a piece and a
+      // blank line: the piece's last byte is W's closing quote.
+      {"a piece that ends in its closing quote",
+       "\"T\" \"" + std::string(2040, 'w') + "\"\n",
+       "$qcT[0]=\"T\"; $qcW[0]=\"" + std::string(2040, 'w') + "\";\r\n", "1: T\r\n"},
       {"no entries", "", "", ""},
   };
   for (const Case& c : cases) {
-    GeneratorFixture fixture;
+    auto fixture = generator_fixture();
     const auto result = fixture.run(c.definitions);
     EXPECT_EQ(result.outcome.status, 0) << c.name;
-    EXPECT_EQ(fixture.assignments(), c.assignments) << c.name;
-    EXPECT_EQ(fixture.fkeys_body(), c.fkeys) << c.name;
+    EXPECT_EQ(assignments(fixture), c.assignments) << c.name;
+    EXPECT_EQ(fkeys_body(fixture), c.fkeys) << c.name;
   }
 }
 
 TEST(DefinitionReader, GarbledLinesAreReportedAsRead) {
   struct Case {
     std::string line;
+    std::string err;
   } cases[] = {
-      {"\"only\" \"three\n"},
-      {"  // indented comment\n"},
-      {"\"Hi\" \"Say it\"\n"},        // the scan starts at Say, in W
-      {"Say(\"a\",\"b\");\n"},        // a Say statement needs three strings
-      {"\"no terminator\" \"x"},
+      {"\"only\" \"three\n", "Skipped garble: \"only\" \"three\n\n"},
+      {"  // indented comment\n", "Skipped garble:   // indented comment\n\n"},
+      // The scan starts at Say, in W.
+      {"\"Hi\" \"Say it\"\n", "Skipped garble: \"Hi\" \"Say it\"\n\n"},
+      // A Say statement needs three strings.
+      {"Say(\"a\",\"b\");\n", "Skipped garble: Say(\"a\",\"b\");\n\n"},
+      // The last line is given its terminator.
+      {"\"no terminator\" \"x", "Skipped garble: \"no terminator\" \"x\n\n"},
   };
   for (const Case& c : cases) {
-    GeneratorFixture fixture;
+    auto fixture = generator_fixture();
     const auto result = fixture.run("\"a\" \"A\"\n" + c.line);
-    std::string reported = c.line;
-    if (reported.back() != '\n') reported += '\n';
-    EXPECT_EQ(result.err, "Skipped garble: " + reported + "\n") << c.line;
+    EXPECT_EQ(result.err, c.err) << c.line;
     EXPECT_TRUE(result.outcome.garbled);
     EXPECT_EQ(result.outcome.status, 0);
-    EXPECT_EQ(fixture.assignments(), "$qcT[0]=\"a\"; $qcW[0]=\"A\";\r\n");
+    EXPECT_EQ(assignments(fixture), "$qcT[0]=\"a\"; $qcW[0]=\"A\";\r\n");
     EXPECT_NE(result.out.find("\n1 quickchats.\n"), std::string::npos);
   }
 }
 
 TEST(DefinitionReader, IndexWrapsWithoutOverflow) {
-  GeneratorFixture fixture;
+  auto fixture = generator_fixture();
   fixture.run("id=2147483647\n.\n\"h\" \"H\"\n");
-  EXPECT_EQ(fixture.assignments(),
+  EXPECT_EQ(assignments(fixture),
             "$qcT[-2147483648]=\"h\"; $qcW[-2147483648]=\"H\";\r\n");
 }
 
 TEST(DefinitionReader, VerboseEchoesEntries) {
-  GeneratorFixture fixture;
+  auto fixture = generator_fixture();
   const auto result =
       fixture.run("// c\n\"T 1\" \"W 1\"\nSay(\"x\",1,\"T2\",\"W2\")\n", {"-v"});
   EXPECT_EQ(result.out,

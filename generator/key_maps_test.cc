@@ -15,16 +15,16 @@ const char* const kDefinitions =
     "// Taunts <fun> & more\n";
 
 TEST(KeyMaps, PlainText) {
-  GeneratorFixture fixture;
+  auto fixture = generator_fixture();
   ASSERT_EQ(fixture.run(kDefinitions).outcome.status, 0);
-  const std::string from = "// Generated from " + fixture.definition() +
-                           " by Tolvane v3\r\n";
-  EXPECT_EQ(fixture.fkeys(),
+  const std::string from =
+      test_support::generated_from(fixture.input(), "Tolvane v3");
+  EXPECT_EQ(fixture.tool_file("MapFKeys.txt"),
             from +
                 "// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n"
                 "// Greetings\r\n321: Hello\r\n322: <b>&amp;\r\n"
                 "// Taunts <fun> & more\r\n");
-  EXPECT_EQ(fixture.numpad(),
+  EXPECT_EQ(fixture.tool_file("MapNumpad.txt"),
             from +
                 "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n"
                 "// Greetings\r\n171: Hello\r\n172: <b>&amp;\r\n"
@@ -39,29 +39,25 @@ const char* const kColumns =
 // In HTML, markup in T strings and headings is written as entities, so that
 // the page shows them as they are written.
 TEST(KeyMaps, Html) {
-  GeneratorFixture fixture;
+  auto fixture = generator_fixture();
   const auto result = fixture.run(kDefinitions, {"-html"});
   ASSERT_EQ(result.outcome.status, 0);
-  const std::string from = "<HTML><BODY>\r\n// Generated from " +
-                           fixture.definition() + " by Tolvane v3\r\n<BR>";
-  auto body = [](const char* first, const char* second) {
-    return kColumns + std::string("<BR>// Greetings\r\n<BR>") + first +
-           ": Hello\r\n<BR>" + second +
-           ": &lt;b&gt;&amp;amp;\r\n"
-           "<BR>// Taunts &lt;fun&gt; &amp; more\r\n"
-           "</FONT></MULTICOL></BODY></HTML>\r\n";
-  };
-  EXPECT_EQ(fixture.fkeys("html"),
-            from + "// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n" +
-                body("321", "322"));
-  EXPECT_EQ(fixture.numpad("html"),
-            from +
-                "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
-                body("171", "172"));
+  const std::string from =
+      "<HTML><BODY>\r\n" + test_support::generated_from(fixture.input(), "Tolvane v3");
+  const std::string last = "<BR>// Taunts &lt;fun&gt; &amp; more\r\n"
+                           "</FONT></MULTICOL></BODY></HTML>\r\n";
+  EXPECT_EQ(fixture.tool_file("MapFKeys.html"),
+            from + "<BR>// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n" +
+                kColumns + "<BR>// Greetings\r\n<BR>321: Hello\r\n"
+                "<BR>322: &lt;b&gt;&amp;amp;\r\n" + last);
+  EXPECT_EQ(fixture.tool_file("MapNumpad.html"),
+            from + "<BR>// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
+                kColumns + "<BR>// Greetings\r\n<BR>171: Hello\r\n"
+                "<BR>172: &lt;b&gt;&amp;amp;\r\n" + last);
   EXPECT_NE(result.out.find("MapFKeys.html, MapNumpad.html."),
             std::string::npos);
   // The script and the verbose echo keep T as it is.
-  EXPECT_NE(fixture.script().find("$qcT[172]=\"<b>&amp;\";"),
+  EXPECT_NE(fixture.scripts_file("quickchat.cs").find("$qcT[172]=\"<b>&amp;\";"),
             std::string::npos);
 }
 
@@ -82,9 +78,9 @@ TEST(KeyMaps, HtmlEscapesEveryMarkupByte) {
       {"//<!--\rx", "//&lt;!--\rx"},
   };
   for (const auto& c : cases) {
-    GeneratorFixture fixture;
+    auto fixture = generator_fixture();
     ASSERT_EQ(fixture.run(std::string(c.line) + "\n", {"-html"}).outcome.status, 0);
-    const std::string map = fixture.fkeys("html");
+    const std::string map = fixture.tool_file("MapFKeys.html");
     const std::size_t body = map.find(kColumns) + std::string(kColumns).size();
     EXPECT_EQ(map.substr(body, map.find("</FONT>") - body),
               "<BR>" + std::string(c.fkeys) + "\r\n")
@@ -93,14 +89,14 @@ TEST(KeyMaps, HtmlEscapesEveryMarkupByte) {
 }
 
 TEST(KeyMaps, NoEntriesGiveThePreamblesAndTheTrailer) {
-  GeneratorFixture fixture;
+  auto fixture = generator_fixture();
   fixture.run("", {"-html"});
-  const std::string map = fixture.fkeys("html");
+  const std::string map = fixture.tool_file("MapFKeys.html");
   EXPECT_EQ(map.substr(map.find("<MULTICOL")),
             kColumns + std::string("</FONT></MULTICOL></BODY></HTML>\r\n"));
   fixture.run("");
-  EXPECT_EQ(fixture.fkeys_body(), "");
-  EXPECT_EQ(fixture.numpad_body(), "");
+  EXPECT_EQ(fkeys_body(fixture), "");
+  EXPECT_EQ(numpad_body(fixture), "");
 }
 
 }  // namespace

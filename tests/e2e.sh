@@ -8,53 +8,17 @@
 # if given, starts the programs (wine for the Windows build); EXE is their
 # file name suffix (".exe" there).
 set -u
-case_name=$1 tool_src=$2
+CASE_NAME=$1 TOOL_SRC=$2
 shift 2
 runner=("$@")
-exe=${EXE:-}
-here=$(cd "$(dirname "$0")" && pwd)
-
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-host=$work/host tool=$work/host/Tolvane
-mkdir -p "$tool" "$host/scripts"
-cp "$tool_src/Tolvane$exe" "$tool_src/Brimmet$exe" "$tool_src/Tolvane.cs" "$tool/"
-
-failures=0
-fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
-
-# run PROGRAM ARGS...: runs in $work/in, sets status, out, err and ms.
-run() {
-  local program=$1
-  shift
-  mkdir -p "$work/in"
-  local start end
-  start=$(date +%s%N)
-  (cd "$work/in" && "${runner[@]}" "$tool/$program$exe" "$@" \
-      >"$work/out" 2>"$work/err" </dev/null)
-  status=$?
-  end=$(date +%s%N)
-  ms=$(( (end - start) / 1000000 ))
-  out=$(tr -d '\r' <"$work/out")
-  err=$(tr -d '\r' <"$work/err")
-}
-
-expect_status() { [ "$status" = "$1" ] || fail "status $status, expected $1; stderr: $err"; }
+source "$(dirname "$0")/lib.sh"
+make_host "$TOOL_SRC"
 
 # The closing pause: at least `min` ms, and a clean run well under 5 s.
 expect_pause() {
   [ "$ms" -ge "$1" ] || fail "ran $ms ms, expected a pause of at least $1 ms"
   if [ "$1" -lt 5000 ] && [ "$ms" -ge 4900 ]; then fail "ran $ms ms, expected the short pause"; fi
 }
-
-expect_err_has() { grep -qF -- "$1" <<<"$err" || fail "stderr lacks '$1': $err"; }
-expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks '$1': $out"; }
-
-expect_same_file() {
-  cmp -s "$1" "$2" || { fail "$1 differs from $2"; diff <(od -c "$2") <(od -c "$1") | head -20; }
-}
-
-expect_no_file() { [ ! -e "$1" ] || fail "$1 should not exist"; }
 
 # The names in the tool folder, in any order (with EXE=.exe the sorted
 # order differs from the native one).
@@ -65,18 +29,7 @@ expect_tool_folder() {
   [ "$got" = "$want" ] || fail "tool folder holds '$got', expected '$want'"
 }
 
-example() { cp "$here/../examples/quickchats.txt" "$work/in/quickchats.txt"; }
-
-# The path as the programs see it: under Wine a Windows path (Z:\...).
-sep=/
-[ -n "$exe" ] && sep='\'
-shown_path() {
-  if [ -n "$exe" ] && [ ${#runner[@]} -gt 0 ]; then
-    "${runner[@]}" winepath -w "$1" | tr -d '\r'
-  else
-    printf '%s\n' "$1"
-  fi
-}
+example() { cp "$here/../examples/quickchats.txt" "$in/quickchats.txt"; }
 
 # Bytes that text-mode streams would change on Windows: CR LF, a lone CR,
 # NUL, 0x1A, a line longer than 2046 bytes and a last line without a line
@@ -86,31 +39,30 @@ awkward_definitions() {
     printf '"nul\0byte" "ctrl-z \032 here"\r\n"lone\rcr" "w"\n'
     printf '"long" "%s"\n' "$(printf '%2100s' '' | tr ' ' x)"
     printf 'id=7\n"last" "no line end"'
-  } >"$work/in/defs.txt"
+  } >"$in/defs.txt"
 }
 awkward_script() {
   {
     printf 'Say("a",1,"T\032","W\0");\r\nSay("lone\r",1,"x","y");\n'
     printf 'Say("b",1,"long","%s");\n' "$(printf '%2100s' '' | tr ' ' y)"
     printf 'Say("z",2,"last","no line end");'
-  } >"$work/in/script.cs"
+  } >"$in/script.cs"
 }
-mkdir -p "$work/in"
 
-case $case_name in
+case $CASE_NAME in
 tolvane-usage)
-  run Tolvane
+  run -- Tolvane
   expect_status 255; expect_pause 5000
   expect_err_has "Usage: Tolvane$exe <file>"
   expect_err_has "from <file>.  See Tolvane.html for help."
-  run Tolvane -V defs.txt
+  run -- Tolvane -V defs.txt
   expect_status 255
   expect_tool_folder "Brimmet$exe Tolvane$exe Tolvane.cs "
   expect_no_file "$host/scripts/quickchat.cs"
   ;;
 tolvane-plain)
   example
-  run Tolvane quickchats.txt
+  run -- Tolvane quickchats.txt
   expect_status 0; expect_pause 1000
   expect_out_has ", MapFKeys.txt, MapNumpad.txt."
   expect_out_has "14 quickchats."
@@ -119,14 +71,14 @@ tolvane-plain)
   expect_same_file "$tool/MapNumpad.txt" "$here/golden/MapNumpad.txt"
   # The argument vector is the command line split, with no wildcards
   # expanded (a MinGW program could expand them itself).
-  run Tolvane 'quick*.txt'
+  run -- Tolvane 'quick*.txt'
   expect_status 255
   expect_err_has "Can't open quick*.txt."
   expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
   ;;
 tolvane-html)
   example
-  run Tolvane -html -v quickchats.txt
+  run -- Tolvane -html -v quickchats.txt
   expect_status 0; expect_pause 1000
   expect_out_has "Header Config:"
   expect_out_has '"Hi" Hello, everyone.'
@@ -136,19 +88,19 @@ tolvane-html)
   expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
   ;;
 tolvane-garbled)
-  printf '"one" "One"\n"two" "Two\n"three" "Three"\n' >"$work/in/defs.txt"
-  run Tolvane defs.txt
+  printf '"one" "One"\n"two" "Two\n"three" "Three"\n' >"$in/defs.txt"
+  run -- Tolvane defs.txt
   expect_status 0; expect_pause 5000
   expect_err_has 'Skipped garble: "two" "Two'
   expect_out_has "2 quickchats."
   ;;
 tolvane-open-failure)
   example
-  run Tolvane quickchats.txt
+  run -- Tolvane quickchats.txt
   expect_status 0
   cp "$tool/MapFKeys.txt" "$work/fkeys-before"
   rm -r "$host/scripts"
-  run Tolvane quickchats.txt
+  run -- Tolvane quickchats.txt
   expect_status 255; expect_pause 5000
   # The program and parent directories come from the invocation path, with
   # the system's separator: Wine hands over Z:\...\Tolvane.exe.
@@ -158,27 +110,27 @@ tolvane-open-failure)
   ;;
 awkward-bytes)
   awkward_definitions
-  run Tolvane defs.txt
+  run -- Tolvane defs.txt
   expect_status 0; expect_pause 5000
   expect_out_has "3 quickchats."
   expect_same_file "$host/scripts/quickchat.cs" "$here/golden/awkward/quickchat.cs"
   expect_same_file "$tool/MapFKeys.txt" "$here/golden/awkward/MapFKeys.txt"
   expect_same_file "$tool/MapNumpad.txt" "$here/golden/awkward/MapNumpad.txt"
   awkward_script
-  run Brimmet script.cs
+  run -- Brimmet script.cs
   expect_status 0; expect_pause 5000
   expect_same_file "$tool/Brimmet.txt" "$here/golden/awkward/Brimmet.txt"
   ;;
 brimmet-usage)
-  run Brimmet -?
+  run -- Brimmet -?
   expect_status 255; expect_pause 5000
   expect_err_has "Usage: Brimmet$exe <file>"
   expect_err_has "Extracts Say statements from <file> and leave them in Brimmet.txt.  See Tolvane.html for help."
   expect_no_file "$tool/Brimmet.txt"
   ;;
 brimmet-garbled)
-  printf 'x = 1;\nSay("Team",2,"Hello!","hello");\nSay("a",1,"broken);\n' >"$work/in/script.cs"
-  run Brimmet script.cs
+  printf 'x = 1;\nSay("Team",2,"Hello!","hello");\nSay("a",1,"broken);\n' >"$in/script.cs"
+  run -- Brimmet script.cs
   expect_status 0; expect_pause 5000
   expect_out_has "Created Brimmet.txt."
   expect_out_has "1 quickchats."
@@ -187,68 +139,53 @@ brimmet-garbled)
   expect_same_file "$tool/Brimmet.txt" "$work/expected"
   ;;
 brimmet-roundtrip)
-  printf 'Say("Team",2,"Hello!","hello");\r\n' >"$work/in/script.cs"
-  run Brimmet script.cs
+  printf 'Say("Team",2,"Hello!","hello");\r\n' >"$in/script.cs"
+  run -- Brimmet script.cs
   expect_status 0; expect_pause 1000
-  cp "$tool/Brimmet.txt" "$work/in/defs.txt"
-  run Tolvane defs.txt
+  cp "$tool/Brimmet.txt" "$in/defs.txt"
+  run -- Tolvane defs.txt
   expect_status 0
   grep -qF '$qcT[0]="Hello!"; $qcW[0]="hello";' "$host/scripts/quickchat.cs" ||
     fail "the round trip lost the entry"
   ;;
-target-held-open)
+target-held-open)  # Windows only
   # Another program holds the numpad map open, as viewers and editors on
   # Windows do: it cannot be replaced, so none of the three is.
   example
-  run Tolvane quickchats.txt
+  run -- Tolvane quickchats.txt
   expect_status 0
-  for name in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
-    cp "$host/$name" "$work/before-${name#*/}"
-  done
+  snapshot
   "${runner[@]}" "$HOLD_OPEN" "$(shown_path "$tool/MapNumpad.txt")" 30 >"$work/holding" 2>&1 &
   holder=$!
   for _ in $(seq 100); do grep -q holding "$work/holding" && break; sleep 0.1; done
   grep -q holding "$work/holding" || fail "the file is not held: $(cat "$work/holding")"
-  printf '// New\n"new" "NEW"\n' >"$work/in/new.txt"
-  run Tolvane new.txt
+  printf '// New\n"new" "NEW"\n' >"$in/new.txt"
+  run -- Tolvane new.txt
   expect_status 255
   expect_err_has "Can't write $(shown_path "$tool")${sep}MapNumpad.txt."
-  for name in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
-    expect_same_file "$host/$name" "$work/before-${name#*/}"
-  done
+  expect_unchanged
   expect_tool_folder "Brimmet$exe MapFKeys.txt MapNumpad.txt Tolvane$exe Tolvane.cs "
   kill "$holder"; wait "$holder" 2>/dev/null
   ;;
-ctrl-c)
+ctrl-c)  # Windows only
   # Ctrl-C in the middle of a large input (Wine hands SIGINT to the
   # program as a console event): the temporaries go, the outputs stay,
   # and the run ends as Ctrl-C ends a program (STATUS_CONTROL_C_EXIT).
   example
-  run Tolvane quickchats.txt
+  run -- Tolvane quickchats.txt
   expect_status 0
-  cp -a "$tool" "$work/tool-before"
-  cp -a "$host/scripts" "$work/scripts-before"
-  mkfifo "$work/in/slow.txt"
-  (awk 'BEGIN { for (i = 0; i < 200000; i++) printf "\"T%d\" \"W%d\"\n", i, i }' && exec sleep 60) >"$work/in/slow.txt" &
-  writer=$!
-  (cd "$work/in" && exec env --default-signal=INT "${runner[@]}" "$tool/Tolvane$exe" slow.txt \
-      >"$work/out" 2>"$work/err" </dev/null) &
-  starter=$!
-  for _ in $(seq 200); do
-    [ "$(cat "$tool"/*.tmp "$host"/scripts/*.tmp 2>/dev/null | head -c 1048576 | wc -c)" -ge 1048576 ] && break
-    sleep 0.1
-  done
+  snapshot
+  start_slow Tolvane slow.txt --default-signal=INT
   pkill -INT -f "$tool/Tolvane$exe slow.txt" || fail "no run to interrupt"
-  wait "$starter"
+  wait "$pid"
   status=$?
-  kill "$writer"
+  stop_slow
   expect_status 58  # the low byte of STATUS_CONTROL_C_EXIT, 0xC000013A
-  diff -r "$work/tool-before" "$tool" >/dev/null || fail "the tool folder changed: $(ls "$tool")"
-  diff -r "$work/scripts-before" "$host/scripts" >/dev/null || fail "the scripts folder changed: $(ls "$host/scripts")"
+  expect_unchanged
   ;;
 *)
   fail "no such case"
   ;;
 esac
 
-exit $((failures > 0))
+finish_case

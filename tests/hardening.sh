@@ -10,10 +10,13 @@
 # The failures are real: a file size limit with SIGXFSZ ignored for a full
 # disk, folders and files that an unprivileged user may not write or read
 # (as the user nobody when the tests run as root), a folder where a file
-# should be, and a file whose reading fails after a good open.
+# should be, and a file whose reading fails after a good open. Only the
+# failed close is made, by strace, as no local storage fails one.
 set -u
 CASE_NAME=$1 TOOL_SRC=$2
 source "$(dirname "$0")/lib.sh"
+make_host "$TOOL_SRC"
+use_unprivileged
 
 # The bad input cases use a header of their own, so that the script they
 # expect is spelt out in full.
@@ -23,20 +26,20 @@ case $CASE_NAME in
 
 fault-disk-full)
   good_runs
+  # both_fail KB NAME ENTRIES STATEMENTS: both programs, on inputs NAME.txt
+  # and NAME.cs of so many lines, fail on a disk of KB kilobytes.
+  both_fail() {
+    entries "$3" >"$in/$2.txt"
+    says "$4" >"$in/$2.cs"
+    run "$disk" "$1" -- Tolvane "$2.txt"
+    expect_failure "$T: Can't write $host/scripts/quickchat.cs."
+    run "$disk" "$1" -- Brimmet "$2.cs"
+    expect_failure "$B: Can't write $tool/Brimmet.txt."
+  }
   # Writes fail in the middle of reading: far more output than the limit.
-  entries 100000 >"$in/big.txt"
-  says 100000 >"$in/big.cs"
-  run "$disk" 200 -- Tolvane big.txt
-  expect_failure "$T: Can't write $host/scripts/quickchat.cs."
-  run "$disk" 200 -- Brimmet big.cs
-  expect_failure "$B: Can't write $tool/Brimmet.txt."
+  both_fail 200 big 100000 100000
   # Writes fail only when the last buffered output is flushed at the close.
-  entries 1500 >"$in/small.txt"
-  says 1000 >"$in/small.cs"
-  run "$disk" 16 -- Tolvane small.txt
-  expect_failure "$T: Can't write $host/scripts/quickchat.cs."
-  run "$disk" 16 -- Brimmet small.cs
-  expect_failure "$B: Can't write $tool/Brimmet.txt."
+  both_fail 16 small 1500 1000
   # The same runs fit a larger disk.
   run "$disk" 20000 -- Tolvane big.txt
   expect_status 0
@@ -123,6 +126,28 @@ fault-input-vanishes)
   mv "$tool/Tolvane.cs" "$work/Tolvane.cs" && ln -s /proc/self/mem "$tool/Tolvane.cs" && snapshot
   run -- Tolvane quickchats.txt
   expect_failure "$T: Can't read $tool/Tolvane.cs."
+  ;;
+
+fault-close-fails)
+  # A close that fails once the writes were taken, as a network file
+  # system reports a write that failed on the server. No local file system
+  # fails a close after the data is synced, as the programs sync it first,
+  # so strace fails it: a traced run shows which close is the first
+  # temporary's, and the same run again gets an I/O error from that one.
+  good_runs
+  # The leak checker of a sanitizer build cannot work under a tracer.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  for program_run in "Tolvane quickchats.txt $host/scripts/quickchat.cs" \
+      "Brimmet script.cs $tool/Brimmet.txt"; do
+    read -r program input target <<<"$program_run"
+    run strace -qq -y -e trace=close -o "$work/trace" -- $program $input
+    expect_status 0
+    nth=$(awk '/^close\(/ { n++ } /^close\([0-9]+<[^>]*\.tmp>/ { print n; exit }' "$work/trace")
+    [ -n "$nth" ] || { fail "$program closed no temporary"; continue; }
+    snapshot
+    run strace -qq -o /dev/null -e trace=close -e inject=close:error=EIO:when="$nth" -- $program $input
+    expect_failure "$tool/$program: Can't write $target."
+  done
   ;;
 
 input-empty)

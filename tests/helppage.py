@@ -372,44 +372,37 @@ def examples(group, page, tool_src, runner):
 
 
 # The runs that make the programs print each of their messages and write
-# each of their files: program, arguments and what to prepare in the host.
-def setup_definitions(host):
+# each of their files: program, arguments and the steps that prepare the
+# host, in order.
+def definitions(host):
     with open(host.path("d.txt"), "w") as f:
         f.write('"a" "b"\n"garbled\n')
 
 
-def setup_empty_header(host):
-    # The echo of the header is the header's own text, not a message.
-    setup_definitions(host)
-    open(host.path("Tolvane.cs"), "w").close()
-
-
-def setup_no_header(host):
-    setup_definitions(host)
-    os.remove(host.path("Tolvane.cs"))
-
-
-def setup_no_scripts_folder(host):
-    setup_definitions(host)
-    os.rmdir(host.path("..\\scripts"))
-
-
-def setup_script(host):
+def script(host):
     with open(host.path("s.cs"), "w") as f:
         f.write('Say("x","a","b");\nSay("garbled);\n')
 
 
-def setup_script_folder_blocked(host):
-    setup_definitions(host)
-    os.mkdir(host.path("..\\scripts\\quickchat.cs"))
+def empty_header(host):
+    # The echo of the header is the header's own text, not a message.
+    open(host.path("Tolvane.cs"), "w").close()
 
 
-def setup_list_blocked(host):
-    setup_script(host)
-    os.mkdir(host.path("Brimmet.txt"))
+def no_header(host):
+    os.remove(host.path("Tolvane.cs"))
 
 
-def setup_disk_full(host):
+def no_scripts_folder(host):
+    os.rmdir(host.path("..\\scripts"))
+
+
+def folder_for(name):
+    """A step that puts a folder where the file `name` should be."""
+    return lambda host: os.mkdir(host.path(name))
+
+
+def disk_full(host):
     # A file size limit stands for a full disk: the writes fail part way.
     with open(host.path("d.txt"), "w") as f:
         f.write('"a" "b"\n' * 20000)
@@ -422,25 +415,25 @@ def setup_disk_full(host):
 
 READ_ERROR = "/proc/self/mem"  # opens, but reading its start fails
 NAME_RUNS = [
-    ("Tolvane", [], None),
-    ("Brimmet", [], None),
-    ("Brimmet", ["-?"], None),
-    ("Tolvane", ["-v", "d.txt"], setup_empty_header),
-    ("Tolvane", ["-html", "d.txt"], setup_definitions),
-    ("Tolvane", ["missing.txt"], None),
-    ("Tolvane", ["d.txt"], setup_no_header),
-    ("Tolvane", ["d.txt"], setup_no_scripts_folder),
-    ("Tolvane", ["d.txt"], setup_script_folder_blocked),
-    ("Brimmet", ["s.cs"], setup_script),
-    ("Brimmet", ["missing.cs"], None),
-    ("Brimmet", ["s.cs"], setup_list_blocked),
+    ("Tolvane", [], []),
+    ("Brimmet", [], []),
+    ("Brimmet", ["-?"], []),
+    ("Tolvane", ["-v", "d.txt"], [definitions, empty_header]),
+    ("Tolvane", ["-html", "d.txt"], [definitions]),
+    ("Tolvane", ["missing.txt"], []),
+    ("Tolvane", ["d.txt"], [definitions, no_header]),
+    ("Tolvane", ["d.txt"], [definitions, no_scripts_folder]),
+    ("Tolvane", ["d.txt"], [definitions, folder_for("..\\scripts\\quickchat.cs")]),
+    ("Brimmet", ["s.cs"], [script]),
+    ("Brimmet", ["missing.cs"], []),
+    ("Brimmet", ["s.cs"], [script, folder_for("Brimmet.txt")]),
 ]
 if os.name == "posix":
     import resource
     import signal
-    NAME_RUNS += [("Tolvane", ["d.txt"], setup_disk_full)]
+    NAME_RUNS += [("Tolvane", ["d.txt"], [disk_full])]
 if os.path.exists(READ_ERROR):
-    NAME_RUNS += [("Tolvane", [READ_ERROR], None), ("Brimmet", [READ_ERROR], None)]
+    NAME_RUNS += [("Tolvane", [READ_ERROR], []), ("Brimmet", [READ_ERROR], [])]
 
 
 def message_forms(line):
@@ -468,10 +461,10 @@ def names(page, tool_src):
     # The hosts are made before any program starts: a copy being written
     # while another thread starts a program could be held open by it.
     hosts = []
-    for program, args, setup in NAME_RUNS:
+    for program, args, steps in NAME_RUNS:
         host = Host(tool_src, [])
-        if setup:
-            setup(host)
+        for step in steps:
+            step(host)
         hosts.append((host, set(os.listdir(host.tool))))
 
     def one_run(i):

@@ -11,17 +11,14 @@
 # started directly gets its full Windows path (Z:\...) as argv[0]; started
 # through cmd /c it gets the command exactly as typed.
 set -u
-case_name=$1 packages=$2 source=$3
+CASE_NAME=$1 packages=$2 source=$3
 shift 3
 runner=("$@")
+EXE=.exe
 golden=$source/tests/golden
 # Wine takes the names on its command line in the locale's character set.
 export LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/lib.sh"
 
 zips=("$packages"/*.zip)
 [ -f "${zips[0]}" ] || { fail "no zip in $packages"; exit 1; }
@@ -32,17 +29,9 @@ unpack() {
   (cd "$1" && cmake -E tar xf "${zips[0]}") || fail "the zip does not unpack into $1"
 }
 
-# The Windows form of a path below $work. winepath itself cuts long paths
-# short, so it is asked only about $work.
-work_dos=$("${runner[@]}" winepath -w "$work" | tr -d '\r')
-dos_path() {
-  local below=${1#"$work"}
-  printf '%s\n' "$work_dos${below//\//\\}"
-}
-
-# run DIR PROGRAM_PATH ARGS...: starts the program directly (by its full
-# path) in DIR; sets status, out and err.
-run() {
+# start_in DIR PROGRAM_PATH ARGS...: starts the program directly (by its
+# full path) in DIR; sets status, out and err.
+start_in() {
   local dir=$1
   shift
   (cd "$dir" && "${runner[@]}" "$@" >"$work/out" 2>"$work/err" </dev/null)
@@ -55,7 +44,7 @@ run() {
 typed() {
   local dir=$1
   shift
-  run "$dir" cmd /c "$@"
+  start_in "$dir" cmd /c "$@"
 }
 
 # expected_from NAME GOLDEN: the golden output as a run on the definition
@@ -103,24 +92,31 @@ check_no_temporary() {
   [ -z "$left" ] || fail "$2: temporaries left: $left"
 }
 
-# every_start HOST: both programs started by full path, by relative path
-# from the host folder and by bare name from the tool folder, each on the
-# example beside it.
+# starts PROGRAM TOOL WHAT HOW DIR COMMAND: PROGRAM of the tool folder
+# TOOL, started in DIR on the example there by COMMAND, which HOW (start_in
+# or typed) gives, wrote what the Linux build writes.
+starts() {
+  local program=$1 tool=$2 what=$3
+  shift 3
+  "$@" quickchats.txt
+  check_${program,,} "$tool" quickchats.txt "$program $what"
+}
+
+# every_start TOOL [and-without-exe]: both programs of the tool folder TOOL
+# started by full path, by relative path from its host folder and by bare
+# name from the tool folder itself (and there without ".exe" as well), each
+# on the example beside it.
 every_start() {
-  local host=$1
+  local tool=$1 host=${1%/*} program
   cp "$source/examples/quickchats.txt" "$work/in/"
   cp "$source/examples/quickchats.txt" "$host/"
-  cp "$source/examples/quickchats.txt" "$host/Tolvane/"
-  local program
+  cp "$source/examples/quickchats.txt" "$tool/"
   for program in Tolvane Brimmet; do
-    run "$work/in" "$host/Tolvane/$program.exe" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program by full path"
-    typed "$host" "Tolvane\\$program.exe" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program by relative path"
-    typed "$host/Tolvane" "$program.exe" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program by bare name"
-    typed "$host/Tolvane" "$program" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program by bare name without .exe"
+    starts $program "$tool" "by full path" start_in "$work/in" "$tool/$program.exe"
+    starts $program "$tool" "by relative path" typed "$host" "${tool##*/}\\$program.exe"
+    starts $program "$tool" "by bare name" typed "$tool" "$program.exe"
+    [ "${2:-}" != and-without-exe ] ||
+      starts $program "$tool" "by bare name without .exe" typed "$tool" "$program"
   done
 }
 
@@ -129,9 +125,9 @@ every_start() {
 check_missing_scripts() {
   local host=$1
   rmdir "$host/scripts"
-  run "$work/in" "$host/Tolvane/Tolvane.exe" quickchats.txt
+  start_in "$work/in" "$host/Tolvane/Tolvane.exe" quickchats.txt
   local want
-  want="$(dos_path "$host/Tolvane")\\Tolvane.exe: Can't open $(dos_path "$host")\\scripts\\quickchat.cs."
+  want="$(shown_path "$host/Tolvane")\\Tolvane.exe: Can't open $(shown_path "$host")\\scripts\\quickchat.cs."
   [ "$status" = 255 ] && [ "$err" = "$want" ] ||
     fail "without a scripts folder: status $status, said '$err', expected '$want'"
   mkdir "$host/scripts"
@@ -148,19 +144,19 @@ long_name() {
   path="$path/$(printf "%$((want - 3 - ${#path}))s" '' | tr ' ' x)"
   mkdir -p "$path"
   local shown
-  shown=$(dos_path "$path")
+  shown=$(shown_path "$path")
   [ ${#shown} -eq "$want" ] || { fail "made a path of ${#shown} characters, not $want: $shown"; return 1; }
   echo "$path"
 }
 
 mkdir -p "$work/in"
 
-case $case_name in
+case $CASE_NAME in
 cyrillic | cjk-blank | latin-accent)
   declare -A names=([cyrillic]=Ключ [cjk-blank]="游戏 主机" [latin-accent]="Mon Jeu é")
-  host="$work/${names[$case_name]}"
+  host="$work/${names[$CASE_NAME]}"
   unpack "$host"
-  every_start "$host"
+  every_start "$host/Tolvane" and-without-exe
   check_missing_scripts "$host"
   ;;
 long-host)
@@ -173,14 +169,13 @@ long-host)
   unpack "$host"
   cp "$source/examples/quickchats.txt" "$work/in/"
   for program in Tolvane Brimmet; do
-    run "$work/in" "$host/Tolvane/$program.exe" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program by full path"
+    starts $program "$host/Tolvane" "by full path" start_in "$work/in" "$host/Tolvane/$program.exe"
   done
   cp "$source/examples/quickchats.txt" "$host/定义.txt"
   relative="${host#"$work/"}/定义.txt"
   relative=${relative//\//\\}
   for program in Tolvane Brimmet; do
-    run "$work" "$host/Tolvane/$program.exe" "$relative"
+    start_in "$work" "$host/Tolvane/$program.exe" "$relative"
     check_${program,,} "$host/Tolvane" "$relative" "$program on a long relative path"
   done
   check_missing_scripts "$host"
@@ -194,17 +189,7 @@ near-limit)
   rmdir "$tool"
   unpack "$host"
   mv "$host/Tolvane" "$tool"
-  cp "$source/examples/quickchats.txt" "$work/in/"
-  cp "$source/examples/quickchats.txt" "$host/"
-  cp "$source/examples/quickchats.txt" "$tool/"
-  for program in Tolvane Brimmet; do
-    run "$work/in" "$tool/$program.exe" quickchats.txt
-    check_${program,,} "$tool" quickchats.txt "$program by full path"
-    typed "$host" "${tool##*/}\\$program.exe" quickchats.txt
-    check_${program,,} "$tool" quickchats.txt "$program by relative path"
-    typed "$tool" "$program.exe" quickchats.txt
-    check_${program,,} "$tool" quickchats.txt "$program by bare name"
-  done
+  every_start "$tool"
   ;;
 slashes)
   # Shells and launchers that write the invocation path with forward
@@ -213,16 +198,12 @@ slashes)
   unpack "$host"
   cp "$source/examples/quickchats.txt" "$work/in/"
   cp "$source/examples/quickchats.txt" "$host/"
-  full=$(dos_path "$host" | tr '\\' /)
+  full=$(shown_path "$host" | tr '\\' /)
   for program in Tolvane Brimmet; do
-    typed "$host" "Tolvane/$program.exe" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program as Tolvane/$program.exe"
-    typed "$host" "./Tolvane\\$program.exe" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program as ./Tolvane\\$program.exe"
-    typed "$work/in" "$full/Tolvane/$program.exe" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program as $full/Tolvane/$program.exe"
-    typed "$work/in" "${full%/*}\\Ключ/Tolvane//$program.exe" quickchats.txt
-    check_${program,,} "$host/Tolvane" quickchats.txt "$program by a mixed full path"
+    starts $program "$host/Tolvane" "as Tolvane/$program.exe" typed "$host" "Tolvane/$program.exe"
+    starts $program "$host/Tolvane" "as ./Tolvane\\$program.exe" typed "$host" "./Tolvane\\$program.exe"
+    starts $program "$host/Tolvane" "as $full/Tolvane/$program.exe" typed "$work/in" "$full/Tolvane/$program.exe"
+    starts $program "$host/Tolvane" "by a mixed full path" typed "$work/in" "${full%/*}\\Ключ/Tolvane//$program.exe"
   done
   ;;
 definition-name)
@@ -231,11 +212,11 @@ definition-name)
   unpack "$host"
   cp "$source/examples/quickchats.txt" "$work/in/定义.txt"
   for program in Tolvane Brimmet; do
-    run "$work/in" "$host/Tolvane/$program.exe" 定义.txt
+    start_in "$work/in" "$host/Tolvane/$program.exe" 定义.txt
     check_${program,,} "$host/Tolvane" 定义.txt "$program on 定义.txt"
   done
-  run "$work/in" "$host/Tolvane/Tolvane.exe" 游戏.txt
-  [ "$status" = 255 ] && [ "$err" = "$(dos_path "$host/Tolvane")\\Tolvane.exe: Can't open 游戏.txt." ] ||
+  start_in "$work/in" "$host/Tolvane/Tolvane.exe" 游戏.txt
+  [ "$status" = 255 ] && [ "$err" = "$(shown_path "$host/Tolvane")\\Tolvane.exe: Can't open 游戏.txt." ] ||
     fail "a missing 游戏.txt: status $status, said '$err'"
   # Unzipped where the host does not live, as into Downloads, Tolvane
   # started in its folder fails plainly and writes nothing.
@@ -269,4 +250,4 @@ console)
   ;;
 esac
 
-exit $((failures > 0))
+finish_case

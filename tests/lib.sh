@@ -1,8 +1,12 @@
-# What the scripts that run the real programs against faults share:
-# sourced after CASE_NAME and TOOL_SRC are set. Makes a fresh host folder
-# ($host, with the tool folder $tool, its scripts folder and an input
-# folder $in), removed at the end, and the helpers below.
+# What the scripts that run the real programs share: sourced after
+# CASE_NAME is set, and `runner` where the programs are started by another
+# program (wine for the Windows build; EXE is then their file name suffix,
+# ".exe"). Makes a fresh work folder $work, removed at the end, and the
+# helpers below; make_host puts a host folder in it.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+exe=${EXE:-}
+[ -n "${runner+set}" ] || runner=()
+unprivileged=()
 
 work=$(mktemp -d)
 cleanup_hooks=()
@@ -14,29 +18,53 @@ end_case() {
 }
 trap end_case EXIT
 chmod 755 "$work"
-host=$work/host tool=$work/host/Tolvane in=$work/in
-mkdir -p "$tool" "$host/scripts" "$in"
-cp "$TOOL_SRC/Tolvane" "$TOOL_SRC/Brimmet" "$TOOL_SRC/Tolvane.cs" "$tool/"
-T="$tool/Tolvane" B="$tool/Brimmet"
 
 failures=0
 fail() { echo "FAIL [$CASE_NAME]: $*"; failures=$((failures + 1)); }
 finish_case() { exit $((failures > 0)); }
 
+# make_host TOOL_SRC: a host folder $host with the tool folder $tool (the
+# programs $T and $B and Tolvane.cs, from the staged tool folder TOOL_SRC),
+# its scripts folder, and an input folder $in to run the programs in.
+make_host() {
+  host=$work/host tool=$work/host/Tolvane in=$work/in
+  mkdir -p "$tool" "$host/scripts" "$in"
+  cp "$1/Tolvane$exe" "$1/Brimmet$exe" "$1/Tolvane.cs" "$tool/"
+  T="$tool/Tolvane$exe" B="$tool/Brimmet$exe"
+}
+
 # Cases that make mounts, devices or other users' files need root; they
 # fail, never skip, without it.
 need_root() { [ "$(id -u)" = 0 ] || { fail "this case needs root"; finish_case; }; }
 
+# The programs as an unprivileged user, for whom permissions hold: after
+# use_unprivileged, "${unprivileged[@]}" is the wrapper that runs them so
+# (nothing when the tests do not run as root), and the host and input
+# folders are that user's.
+use_unprivileged() {
+  if [ "$(id -u)" = 0 ]; then
+    unprivileged=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chown -R nobody:nogroup "$host" "$in"
+  else
+    unprivileged=()
+  fi
+}
+
 # run [WRAPPER...] -- PROGRAM ARGS...: runs the program in $in, with the
-# wrapper's limits or user; sets status, out and err.
+# wrapper's limits or user; sets status, out, err and ms, how long it ran.
 run() {
   local wrap=()
   while [ "$1" != -- ]; do wrap+=("$1"); shift; done
   shift
   local program=$1
   shift
-  (cd "$in" && "${wrap[@]}" "$tool/$program" "$@" >"$work/out" 2>"$work/err" </dev/null)
+  local start end
+  start=$(date +%s%N)
+  (cd "$in" && "${wrap[@]}" "${runner[@]}" "$tool/$program$exe" "$@" \
+      >"$work/out" 2>"$work/err" </dev/null)
   status=$?
+  end=$(date +%s%N)
+  ms=$(( (end - start) / 1000000 ))
   out=$(tr -d '\r\000' <"$work/out")
   err=$(tr -d '\r\000' <"$work/err")
 }
@@ -48,18 +76,29 @@ printf '#!/usr/bin/env bash\nulimit -f "$1" && shift && trap "" XFSZ && exec "$@
 chmod 755 "$work/disk"
 disk=$work/disk
 
-# The programs as an unprivileged user, for whom permissions hold.
-if [ "$(id -u)" = 0 ]; then
-  unprivileged=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  chown -R nobody:nogroup "$host" "$in"
-else
-  unprivileged=()
-fi
+# The path as the programs see it: under Wine its Windows form (Z:\...),
+# with the system's separator $sep. winepath itself cuts long paths short,
+# so it is asked about $work alone, once.
+sep=/
+[ -n "$exe" ] && sep='\'
+shown_path() {
+  if [ -z "$exe" ] || [ ${#runner[@]} = 0 ]; then
+    printf '%s\n' "$1"
+    return
+  fi
+  [ -s "$work/.shown" ] || "${runner[@]}" winepath -w "$work" | tr -d '\r' >"$work/.shown"
+  local below=${1#"$work"}
+  printf '%s\n' "$(cat "$work/.shown")${below//\//\\}"
+}
 
 expect_status() { [ "$status" = "$1" ] || fail "status $status, expected $1; stderr: ${err:0:300}"; }
 expect_err() { [ "$err" = "$1" ] || fail "stderr is '${err:0:300}', expected '$1'"; }
+expect_err_has() { grep -qF -- "$1" <<<"$err" || fail "stderr lacks '$1': ${err:0:300}"; }
 expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks '$1': ${out:0:300}"; }
-expect_same_file() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+expect_same_file() {
+  cmp -s "$1" "$2" || { fail "$1 differs from $2"; diff <(od -c "$2") <(od -c "$1") | head -20; }
+}
+expect_no_file() { [ ! -e "$1" ] || fail "$1 should not exist"; }
 
 # The folders as the first good run left them, to compare after a failure.
 snapshot() { rm -rf "$work/before"; mkdir "$work/before"; cp -a "$tool" "$host/scripts" "$work/before/"; }
@@ -104,3 +143,28 @@ expect_no_leftovers() {
   left=$(leftovers)
   [ -z "$left" ] || fail "left behind: $left"
 }
+
+# start_slow PROGRAM INPUT [ENV...]: starts a run whose input is a pipe
+# that delivers a large part of its lines at once and then holds the rest
+# back, so that the run is caught in the middle with its temporaries
+# written; sets pid. The writer goes on until stop_slow.
+start_slow() {
+  local program=$1 input=$2
+  shift 2
+  rm -f "$in/$input"
+  mkfifo "$in/$input"
+  if [ "$program" = Tolvane ]; then entries 200000; else says 200000; fi >"$work/lines"
+  (cat "$work/lines" && exec sleep 60) >"$in/$input" &
+  writer=$!
+  (cd "$in" && exec env "$@" "${runner[@]}" "$tool/$program$exe" "$input" \
+      >"$work/out" 2>"$work/err" </dev/null) &
+  pid=$!
+  # Written: the temporaries hold at least a megabyte.
+  local tries
+  for tries in $(seq 200); do
+    [ "$(leftovers | xargs -r cat 2>/dev/null | head -c 1048576 | wc -c)" -ge 1048576 ] && return 0
+    sleep 0.1
+  done
+  fail "the run did not get going"
+}
+stop_slow() { kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null; }

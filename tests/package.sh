@@ -15,12 +15,8 @@ set -uo pipefail
 packages=$1 build=$2 source=$3
 shift 3
 runner=("$@")
-exe=${EXE:-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL [package]: $*"; failures=$((failures + 1)); }
+CASE_NAME=package
+source "$(dirname "$0")/lib.sh"
 
 shopt -s nullglob
 archives=("$packages"/*.zip "$packages"/*.tar.gz)
@@ -114,25 +110,21 @@ fi
 
 # Unpacked where there is no scripts folder beside it, Tolvane fails
 # before it writes anything and names the folder that it needs.
-mkdir "$work/in"
-cp "$source/examples/quickchats.txt" "$work/in/"
-shown() { if [ "$exe" = .exe ]; then "${runner[@]}" winepath -w "$1" | tr -d '\r'; else echo "$1"; fi; }
-sep=/
-[ "$exe" = .exe ] && sep='\'
-(cd "$work/in" && "${runner[@]}" "$tool/Tolvane$exe" quickchats.txt >"$work/out" 2>"$work/err" </dev/null)
-status=$?
-[ "$status" = 255 ] || fail "Tolvane without a scripts folder ended with $status"
-expected="$(shown "$tool")${sep}Tolvane$exe: Can't open $(shown "$work/host")${sep}scripts${sep}quickchat.cs."
-[ "$(tr -d '\r' <"$work/err")" = "$expected" ] || fail "Tolvane without a scripts folder said: $(cat "$work/err"), expected $expected"
+in=$work/in
+mkdir "$in"
+cp "$source/examples/quickchats.txt" "$in/"
+run -- Tolvane quickchats.txt
+expect_status 255
+expect_err "$(shown_path "$tool")${sep}Tolvane$exe: Can't open $(shown_path "$work/host")${sep}scripts${sep}quickchat.cs."
 [ "$(cd "$tool" && ls | wc -l)" = 5 ] || fail "Tolvane without a scripts folder wrote: $(ls "$tool")"
 
 # Beside the host's scripts folder, the unpacked generator runs on the
 # example and writes the known outputs.
 mkdir "$work/host/scripts"
-(cd "$work/in" && "${runner[@]}" "$tool/Tolvane$exe" quickchats.txt \
-    >"$work/out" 2>"$work/err" </dev/null) || fail "the unpacked Tolvane failed: $(cat "$work/err")"
+run -- Tolvane quickchats.txt
+expect_status 0
 for file in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
   cmp -s "$work/host/$file" "$source/tests/golden/${file#*/}" || fail "$file differs from the golden one"
 done
 
-exit $((failures > 0))
+finish_case

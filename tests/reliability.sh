@@ -15,33 +15,11 @@
 set -u
 CASE_NAME=$1 TOOL_SRC=$2
 source "$(dirname "$0")/lib.sh"
+make_host "$TOOL_SRC"
+use_unprivileged
 
 # Definition files that give every output new content.
 new_definitions() { printf '// New\n"new" "NEW"\n' >"$in/new.txt"; }
-
-# start_slow PROGRAM INPUT [ENV...]: starts a run whose input is a pipe
-# that delivers a large part of its lines at once and then holds the rest
-# back, so that the run is caught in the middle with its temporaries
-# written; sets pid. The writer goes on until stop_slow.
-start_slow() {
-  local program=$1 input=$2
-  shift 2
-  rm -f "$in/$input"
-  mkfifo "$in/$input"
-  if [ "$program" = Tolvane ]; then entries 200000; else says 200000; fi >"$work/lines"
-  (cat "$work/lines" && exec sleep 60) >"$in/$input" &
-  writer=$!
-  (cd "$in" && exec env "$@" "$tool/$program" "$input" >"$work/out" 2>"$work/err" </dev/null) &
-  pid=$!
-  # Written: the temporaries hold at least a megabyte.
-  local tries
-  for tries in $(seq 200); do
-    [ "$(leftovers | xargs -r cat 2>/dev/null | head -c 1048576 | wc -c)" -ge 1048576 ] && return 0
-    sleep 0.05
-  done
-  fail "the run did not get going"
-}
-stop_slow() { kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null; }
 
 expect_temporary_names() {
   local name
