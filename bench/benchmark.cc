@@ -6,10 +6,10 @@
 //
 // TOOL_DIR is a staged tool folder (Tolvane, Brimmet, Tolvane.cs). All
 // files lie in a temporary folder that is removed at the end.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,8 +52,8 @@ struct Sample {
 struct Job {
   std::string name;
   std::vector<std::string> argv;
-  std::string stdin_path;           // /dev/null when empty
-  std::vector<std::string> outputs; // removed after every run, untimed
+  std::string stdin_path;            // /dev/null when empty
+  std::vector<std::string> outputs;  // removed after every run, untimed
   std::vector<Sample> samples;
 };
 
@@ -73,16 +73,17 @@ Sample run(const std::vector<std::string>& argv, const std::string& stdin_path,
   if (pid == 0) {
     const std::string in = stdin_path.empty() ? "/dev/null" : stdin_path;
     const int fd_in = open(in.c_str(), O_RDONLY);
-    const int fd_out = open((logs + "/stdout").c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int fd_err = open((logs + "/stderr").c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd_out =
+        open((logs + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd_err =
+        open((logs + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd_in == -1 || fd_out == -1 || fd_err == -1) _exit(126);
     dup2(fd_in, 0);
     dup2(fd_out, 1);
     dup2(fd_err, 2);
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
@@ -205,8 +206,8 @@ void print_row(const Job& job, std::uint64_t input_bytes, const Job* limit) {
               f.user, f.sys, input_bytes / kMB / f.cpu, f.max_rss_kib);
   if (limit != nullptr) {
     const double ratio = f.cpu / figures(*limit).cpu;
-    std::printf("   %5.2fx  %s", ratio, ratio <= 1.5 ? "(target 1.5x: met)"
-                                                     : "(target 1.5x: MISSED)");
+    std::printf("   %5.2fx  %s", ratio,
+                ratio <= 1.5 ? "(target 1.5x: met)" : "(target 1.5x: MISSED)");
   }
   std::printf("\n");
 }
@@ -216,10 +217,11 @@ void speed(const Options& options, const std::string& work, const Host& host) {
   const std::string script = work + "/script.cs";
   const bench::Written d = make_input(true, definitions, options.size_mb);
   const bench::Written s = make_input(false, script, options.size_mb);
-  std::printf("Inputs: definition file %.1f MB (%llu lines), script %.1f MB "
-              "(%llu lines), CR LF, fixed seed\n",
-              d.bytes / kMB, static_cast<unsigned long long>(d.lines),
-              s.bytes / kMB, static_cast<unsigned long long>(s.lines));
+  std::printf(
+      "Inputs: definition file %.1f MB (%llu lines), script %.1f MB "
+      "(%llu lines), CR LF, fixed seed\n",
+      d.bytes / kMB, static_cast<unsigned long long>(d.lines), s.bytes / kMB,
+      static_cast<unsigned long long>(s.lines));
 
   Job plain = tolvane(host, definitions, false);
   Job html = tolvane(host, definitions, true);
@@ -239,9 +241,10 @@ void speed(const Options& options, const std::string& work, const Host& host) {
   fs::remove(definitions);
   fs::remove(script);
 
-  std::printf("\nMedian of %d rounds (tee x3: %d runs), CPU seconds; MB/s is "
-              "input over CPU time; peak RSS is the largest of all runs\n",
-              options.rounds, 2 * options.rounds);
+  std::printf(
+      "\nMedian of %d rounds (tee x3: %d runs), CPU seconds; MB/s is "
+      "input over CPU time; peak RSS is the largest of all runs\n",
+      options.rounds, 2 * options.rounds);
   std::printf("%-16s %8s %8s %8s %9s %10s   %s\n", "program", "cpu", "user",
               "sys", "MB/s", "RSS KiB", "vs copy limit");
   print_row(plain, d.bytes, &tee3);
@@ -254,9 +257,11 @@ void speed(const Options& options, const std::string& work, const Host& host) {
 // Peak memory of one program on a fresh input of `mb` megabytes.
 long peak_rss(const std::string& work, const Host& host, int which,
               std::uint64_t mb) {
-  const std::string input = work + (which == 2 ? "/script.cs" : "/definitions.txt");
+  const std::string input =
+      work + (which == 2 ? "/script.cs" : "/definitions.txt");
   make_input(which != 2, input, mb);
-  Job job = which == 2 ? brimmet(host, input) : tolvane(host, input, which == 1);
+  Job job =
+      which == 2 ? brimmet(host, input) : tolvane(host, input, which == 1);
   run_job(job, work);
   fs::remove(input);
   return job.samples.back().max_rss_kib;
@@ -264,8 +269,10 @@ long peak_rss(const std::string& work, const Host& host, int which,
 
 void memory(const Options& options, const std::string& work, const Host& host) {
   const long floor = run({"true"}, "", work).max_rss_kib;
-  std::printf("\nPeak RSS by input size (KiB; a bare 'true' started the same "
-              "way peaks at %ld)\n", floor);
+  std::printf(
+      "\nPeak RSS by input size (KiB; a bare 'true' started the same "
+      "way peaks at %ld)\n",
+      floor);
   std::printf("%-16s %10llu MB %10llu MB %10s\n", "program",
               static_cast<unsigned long long>(options.small_mb),
               static_cast<unsigned long long>(options.large_mb), "growth");
@@ -313,13 +320,14 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "Usage: benchmark TOOL_DIR [--size MB] [--rounds N] "
-                         "[--memory SMALL_MB,LARGE_MB]\n");
+    std::fprintf(stderr,
+                 "Usage: benchmark TOOL_DIR [--size MB] [--rounds N] "
+                 "[--memory SMALL_MB,LARGE_MB]\n");
     return 2;
   }
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") +
-                        "/tolvane-bench-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr ? tmp : "/tmp") + "/tolvane-bench-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("benchmark: mkdtemp");
     return 2;

@@ -34,23 +34,24 @@ class Random {
 
 // Words of chat messages; none holds a double quote, "id=", "fn=" or "Say".
 constexpr std::string_view kWords[] = {
-    "attack", "defend", "the",    "base",   "flag",    "now",    "help",
-    "need",   "on",     "my",     "way",    "good",    "game",   "thanks",
-    "sorry",  "wait",   "for",    "me",     "enemy",   "incoming", "left",
-    "right",  "center", "hold",   "this",   "position", "regroup", "at",
-    "bridge", "tower",  "north",  "south",  "east",    "west",   "cover",
-    "fire",   "ready",  "go",     "go!",    "yes",     "no",     "maybe",
-    "well",   "played", "nice",   "shot",   "team",    "push",   "retreat",
-    "medic",  "ammo",   "repair", "vehicle", "station", "is",     "down",
-    "up",     "under",  "heavy",  "light",  "sniper",  "behind", "you,",
-    "us.",    "them!",  "1",      "2",      "3",       "42",     "100%",
-    "(now)",  "[team]", "ok",     "hello",  "everyone", "bye",   "gg"};
+    "attack", "defend", "the",    "base",    "flag",     "now",      "help",
+    "need",   "on",     "my",     "way",     "good",     "game",     "thanks",
+    "sorry",  "wait",   "for",    "me",      "enemy",    "incoming", "left",
+    "right",  "center", "hold",   "this",    "position", "regroup",  "at",
+    "bridge", "tower",  "north",  "south",   "east",     "west",     "cover",
+    "fire",   "ready",  "go",     "go!",     "yes",      "no",       "maybe",
+    "well",   "played", "nice",   "shot",    "team",     "push",     "retreat",
+    "medic",  "ammo",   "repair", "vehicle", "station",  "is",       "down",
+    "up",     "under",  "heavy",  "light",   "sniper",   "behind",   "you,",
+    "us.",    "them!",  "1",      "2",       "3",        "42",       "100%",
+    "(now)",  "[team]", "ok",     "hello",   "everyone", "bye",      "gg"};
 
 class LineWriter {
  public:
   explicit LineWriter(const std::string& path)
       : file_(std::fopen(path.c_str(), "wb")), buffer_(new char[kFileBuffer]) {
-    if (file_ != nullptr) std::setvbuf(file_, buffer_.get(), _IOFBF, kFileBuffer);
+    if (file_ != nullptr)
+      std::setvbuf(file_, buffer_.get(), _IOFBF, kFileBuffer);
     line_.reserve(4096);
   }
   ~LineWriter() {

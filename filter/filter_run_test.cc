@@ -44,7 +44,8 @@ TEST(Filter, CollectsSayStatementsInTheFixedForm) {
       {"plain", "Say(\"Team\",2,\"Hello!\",\"hello\");\n",
        "Say(\"Everybody\",1,\"Hello!\",\"hello\");\r\n", kOneListed},
       {"other lines dropped",
-       "x = 1;\nSay (\"a\",1,\"b\",\"c\");\nsay(\"a\",1,\"b\",\"c\");\n", "", kNoneListed},
+       "x = 1;\nSay (\"a\",1,\"b\",\"c\");\nsay(\"a\",1,\"b\",\"c\");\n", "",
+       kNoneListed},
       {"inside a comment", "// Say(\"a\",1,\"T\",\"W\");\r\n",
        "Say(\"Everybody\",1,\"T\",\"W\");\r\n", kOneListed},
       {"quotes before Say( do not count",
@@ -53,9 +54,8 @@ TEST(Filter, CollectsSayStatementsInTheFixedForm) {
       {"the first of two statements",
        "Say(\"a\",1,\"T1\",\"W1\"); Say(\"b\",2,\"T2\",\"W2\");\n",
        "Say(\"Everybody\",1,\"T1\",\"W1\");\r\n", kOneListed},
-      {"quotes after the statement count",
-       "Say(\"a\"); x(\"T\", \"W\");\n", "Say(\"Everybody\",1,\"T\",\"W\");\r\n",
-       kOneListed},
+      {"quotes after the statement count", "Say(\"a\"); x(\"T\", \"W\");\n",
+       "Say(\"Everybody\",1,\"T\",\"W\");\r\n", kOneListed},
       {"every byte is ordinary", "Say(\"a\",1,\"\0\xff\r\",\"\x1a\");"s,
        "Say(\"Everybody\",1,\"\0\xff\r\",\"\x1a\");\r\n"s, kOneListed},
       {"no statements", "function f() {}\n", "", kNoneListed},
@@ -66,7 +66,8 @@ TEST(Filter, CollectsSayStatementsInTheFixedForm) {
     const auto result = fixture.run(c.script);
     EXPECT_EQ(result.outcome.status, 0) << c.name;
     EXPECT_FALSE(result.outcome.garbled) << c.name;
-    EXPECT_EQ(list_of(fixture), list_preamble(fixture.input()) + c.list) << c.name;
+    EXPECT_EQ(list_of(fixture), list_preamble(fixture.input()) + c.list)
+        << c.name;
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_EQ(result.err, "") << c.name;
   }
@@ -80,9 +81,11 @@ TEST(Filter, GarbledStatementsAreKeptAsRead) {
     std::string kept;
   } cases[] = {
       {"Say(\"a\",1,\"T\",W);\nother\n",  // four quotes
-       "Skipped garble: Say(\"a\",1,\"T\",W);\n\n", "Say(\"a\",1,\"T\",W);\r\n"},
+       "Skipped garble: Say(\"a\",1,\"T\",W);\n\n",
+       "Say(\"a\",1,\"T\",W);\r\n"},
       {"Say(\"a\",1,\"T\",\"W);\r\nother\n",  // five quotes
-       "Skipped garble: Say(\"a\",1,\"T\",\"W);\n\n", "Say(\"a\",1,\"T\",\"W);\r\n"},
+       "Skipped garble: Say(\"a\",1,\"T\",\"W);\n\n",
+       "Say(\"a\",1,\"T\",\"W);\r\n"},
       {"Say(\"a\")",  // no terminator: one is supplied
        "Skipped garble: Say(\"a\")\n\n", "Say(\"a\")\r\n"},
   };
@@ -93,7 +96,8 @@ TEST(Filter, GarbledStatementsAreKeptAsRead) {
     EXPECT_TRUE(result.outcome.garbled) << c.script;
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(list_of(fixture), list_preamble(fixture.input()) +
-                                    "Say(\"Everybody\",1,\"x\",\"y\");\r\n" + c.kept);
+                                    "Say(\"Everybody\",1,\"x\",\"y\");\r\n" +
+                                    c.kept);
     EXPECT_EQ(result.out, kOneListed);
   }
 }
@@ -108,7 +112,8 @@ TEST(Filter, APieceOfALongGarbledLineIsKeptWithoutTerminator) {
 
 TEST(Filter, UsageText) {
   using Args = std::vector<std::string>;
-  for (const Args& args : {Args{}, Args{"-?"}, Args{"/?"}, Args{"x?yz", "in"}}) {
+  for (const Args& args :
+       {Args{}, Args{"-?"}, Args{"/?"}, Args{"x?yz", "in"}}) {
     auto fixture = filter_fixture();
     const auto result = fixture.run_args(args);
     EXPECT_EQ(result.outcome.status, -1);
@@ -146,7 +151,8 @@ TEST(Filter, AnInputThatCannotBeOpenedKeepsTheEarlierList) {
     const std::string before = list_of(fixture);
     const auto result = fixture.run_args({input});
     EXPECT_EQ(result.outcome.status, -1);
-    EXPECT_EQ(result.err, fixture.invocation() + ": Can't open " + input + ".\n");
+    EXPECT_EQ(result.err,
+              fixture.invocation() + ": Can't open " + input + ".\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(list_of(fixture), before);
     EXPECT_EQ(fixture.tool_folder(), std::vector<std::string>{"Brimmet.txt"});
@@ -168,9 +174,11 @@ TEST(Filter, AMissingProgramFolderNamesTheList) {
   auto fixture = filter_fixture();
   write_file(fixture.input(), "");
   const std::string program = fixture.host.root(native_path("gone\\Brimmet"));
-  const auto result = test_support::run_program(run_filter, {program, fixture.input()});
-  EXPECT_EQ(result.err, program + ": Can't open " +
-                            fixture.host.root(native_path("gone\\Brimmet.txt")) + ".\n");
+  const auto result =
+      test_support::run_program(run_filter, {program, fixture.input()});
+  EXPECT_EQ(result.err,
+            program + ": Can't open " +
+                fixture.host.root(native_path("gone\\Brimmet.txt")) + ".\n");
 }
 
 TEST(Filter, ItsOwnListCanBeItsInput) {
@@ -186,9 +194,10 @@ TEST(Filter, ItsOwnListCanBeItsInput) {
 // What Brimmet writes, Tolvane reads back as entries with the same T and W.
 TEST(Filter, ItsListIsADefinitionFile) {
   auto filter = filter_fixture();
-  filter.run("Say(\"Team\",2,\"Hello!\",\"hello\");\n"
-             "  if (x) Say(\"All\", 1, \"Go <now>\", \"go & win\");\n"
-             "Say(\"x\",1,\"broken\n");
+  filter.run(
+      "Say(\"Team\",2,\"Hello!\",\"hello\");\n"
+      "  if (x) Say(\"All\", 1, \"Go <now>\", \"go & win\");\n"
+      "Say(\"x\",1,\"broken\n");
   auto generator = tolvane::generator_fixture();
   const auto result = generator.run(list_of(filter));
   EXPECT_EQ(result.outcome.status, 0);
@@ -211,15 +220,18 @@ TEST(Filter, ReadsScriptsAsEditorsSaveThem) {
     auto fixture = filter_fixture();
     const auto result = fixture.run(test_support::saved_as(script, form));
     ASSERT_EQ(result.outcome.status, 0) << name(form);
-    EXPECT_EQ(result.err, "Skipped garble: Say(\"a\",1,\"Ключ);\n\n") << name(form);
+    EXPECT_EQ(result.err, "Skipped garble: Say(\"a\",1,\"Ключ);\n\n")
+        << name(form);
     // UTF-8 files keep the bytes that stand for lone surrogates as they are.
     const std::string lone = form == Saved::kUtf8 || form == Saved::kUtf8Mark
                                  ? "\"\xED\xA0\x80\",\"\xED\xB0\x80\""
                                  : "\"\uFFFD\",\"\uFFFD\"";
-    EXPECT_EQ(list_of(fixture), list_preamble(fixture.input()) +
-                                    "Say(\"a\",1,\"Ключ);\r\n"
-                                  "Say(\"Everybody\",1,\"Привет\",\"游戏 \U0001F600\");\r\n"
-                                  "Say(\"Everybody\",1," + lone + ");\r\n")
+    EXPECT_EQ(list_of(fixture),
+              list_preamble(fixture.input()) +
+                  "Say(\"a\",1,\"Ключ);\r\n"
+                  "Say(\"Everybody\",1,\"Привет\",\"游戏 \U0001F600\");\r\n"
+                  "Say(\"Everybody\",1," +
+                  lone + ");\r\n")
         << name(form);
   }
 }

@@ -15,7 +15,8 @@ ConsoleBuffer::~ConsoleBuffer() { write_out(true); }
 // Writes what the buffer holds, up to the last whole UTF-8 sequence unless
 // `all`; what is left moves to the front of the buffer.
 bool ConsoleBuffer::write_out(bool all) {
-  const std::string_view text(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  const std::string_view text(pbase(),
+                              static_cast<std::size_t>(pptr() - pbase()));
   const std::size_t whole = all ? text.size() : complete_utf8(text);
   const std::wstring wide_text = wide(text.substr(0, whole));
   bool ok = true;
@@ -23,7 +24,8 @@ bool ConsoleBuffer::write_out(bool all) {
     DWORD written = 0;
     ok = WriteConsoleW(console_, wide_text.data() + done,
                        static_cast<DWORD>(wide_text.size() - done), &written,
-                       nullptr) != 0 && written != 0;
+                       nullptr) != 0 &&
+         written != 0;
     done += written;
   }
   const std::size_t rest = text.size() - whole;
@@ -36,7 +38,8 @@ bool ConsoleBuffer::write_out(bool all) {
 ConsoleBuffer::int_type ConsoleBuffer::overflow(int_type c) {
   // The buffer is full: at most three bytes of it stay behind.
   if (!write_out(false)) return traits_type::eof();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  if (traits_type::eq_int_type(c, traits_type::eof()))
+    return traits_type::not_eof(c);
   *pptr() = traits_type::to_char_type(c);
   pbump(1);
   return c;

@@ -11,8 +11,7 @@ namespace {
 constexpr std::size_t kBlockSize = 1 << 16;
 }
 
-LineReader::LineReader(std::FILE* in)
-    : in_(in), block_(new char[kBlockSize]) {}
+LineReader::LineReader(std::FILE* in) : in_(in), block_(new char[kBlockSize]) {}
 
 bool LineReader::fill() {
   if (decoder_ != nullptr) return fill_decoded();
@@ -31,8 +30,8 @@ bool LineReader::fill() {
 // Without one the blocks are the text, and nothing more is done for them.
 bool LineReader::start_text() {
   at_start_ = false;
-  const ByteOrderMark mark =
-      byte_order_mark(std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)));
+  const ByteOrderMark mark = byte_order_mark(
+      std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)));
   pos_ += mark.size;
   if (mark.form == TextForm::kUtf16Le || mark.form == TextForm::kUtf16Be) {
     // From here on the file's blocks are read into a buffer of their own
@@ -56,8 +55,8 @@ bool LineReader::fill_decoded() {
       return false;
     }
     pos_ = text;
-    end_ = n != 0 ? decoder_->decode(raw_.get(), n, text)
-                  : decoder_->finish(text);
+    end_ =
+        n != 0 ? decoder_->decode(raw_.get(), n, text) : decoder_->finish(text);
     if (pos_ != end_) return true;
     if (n == 0) return false;
     // All that was read waits for the rest of its character (an odd

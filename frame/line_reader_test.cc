@@ -124,14 +124,17 @@ TEST(LineReader, TextMarkedAsUtf8OrUtf16IsReadAsUtf8) {
       {"UTF-16 BE", saved_as(text, Saved::kUtf16Be), lines},
       {"UTF-8 mark alone", "\xEF\xBB\xBF", {}},
       {"UTF-16 mark alone", "\xFE\xFF", {}},
-      {"only the first mark goes", "\xEF\xBB\xBF\xEF\xBB\xBFx", {"\xEF\xBB\xBFx\n"}},
+      {"only the first mark goes",
+       "\xEF\xBB\xBF\xEF\xBB\xBFx",
+       {"\xEF\xBB\xBFx\n"}},
       {"UTF-16 NUL, lone CR, a pair",
        saved_as("a\0b\rc\U0001F600\n"s, Saved::kUtf16Le),
        {"a\0b\rc\U0001F600\n"s}},
       {"UTF-16 lone surrogates",
        saved_as("\xED\xA0\x80x\n\xED\xB0\x80\n", Saved::kUtf16Be),
        {"\uFFFDx\n", "\uFFFD\n"}},
-      {"UTF-16 odd last byte", saved_as("ok\n", Saved::kUtf16Le) + "!",
+      {"UTF-16 odd last byte",
+       saved_as("ok\n", Saved::kUtf16Le) + "!",
        {"ok\n", "\uFFFD\n"}},
       // Without a mark the bytes are read as they are, UTF-16 or not.
       {"UTF-16 without a mark", "/\0/\0\n\0"s, {"/\0/\0\n"s, "\0\n"s}},
@@ -142,7 +145,8 @@ TEST(LineReader, TextMarkedAsUtf8OrUtf16IsReadAsUtf8) {
 TEST(LineReader, Utf16LinesCountTheirUtf8Bytes) {
   // 700 characters of three UTF-8 bytes: the first piece ends inside one.
   const std::string line = "a" + repeat("游", 700);
-  EXPECT_EQ(lines_of(test_support::saved_as(line + "\r\n", test_support::Saved::kUtf16Le)),
+  EXPECT_EQ(lines_of(test_support::saved_as(line + "\r\n",
+                                            test_support::Saved::kUtf16Le)),
             (Lines{line.substr(0, 2046), line.substr(2046) + "\n"}));
 }
 
@@ -155,8 +159,12 @@ TEST(LineReader, Utf16ReadsLikeTheSameTextInUtf8) {
     text += i % 3 ? "\r\n" : i % 5 ? "\n" : "\r";
   }
   const Lines expected = lines_of(text);
-  EXPECT_EQ(lines_of(test_support::saved_as(text, test_support::Saved::kUtf16Le)), expected);
-  EXPECT_EQ(lines_of(test_support::saved_as(text, test_support::Saved::kUtf16Be)), expected);
+  EXPECT_EQ(
+      lines_of(test_support::saved_as(text, test_support::Saved::kUtf16Le)),
+      expected);
+  EXPECT_EQ(
+      lines_of(test_support::saved_as(text, test_support::Saved::kUtf16Be)),
+      expected);
 }
 
 }  // namespace

@@ -196,7 +196,6 @@ void OutputFile::settle() {
   backup_.clear();
 }
 
-
 OutputFile* commit(std::initializer_list<OutputFile*> outputs) {
   for (OutputFile* output : outputs)
     if (output->failed_ || output->file_ != nullptr) return output;

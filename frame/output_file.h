@@ -99,8 +99,8 @@ class OutputFile {
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
-  bool direct_ = false;    // a device, written directly
-  bool placed_ = false;    // the temporary has replaced the target
+  bool direct_ = false;  // a device, written directly
+  bool placed_ = false;  // the temporary has replaced the target
 };
 
 // Puts finished outputs in place of their targets as one: all of them, or,

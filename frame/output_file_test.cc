@@ -82,7 +82,8 @@ TEST(OutputFile, TwoAtOnceForOneTargetGetTheirOwnTemporaries) {
   ASSERT_TRUE(b.open(target));
   a.write("a");
   b.write("b");
-  ASSERT_TRUE(a.finish() && b.finish() && !frame::commit({&a}) && !frame::commit({&b}));
+  ASSERT_TRUE(a.finish() && b.finish() && !frame::commit({&a}) &&
+              !frame::commit({&b}));
   EXPECT_EQ(read_file(target), "b");
 }
 
@@ -101,7 +102,8 @@ TEST(OutputFile, CommitReplacesAllOrNone) {
     ASSERT_TRUE(outputs[i].finish());
   }
   std::filesystem::remove_all(dir.file("c"));
-  EXPECT_EQ(frame::commit({&outputs[0], &outputs[1], &outputs[2]}), &outputs[2]);
+  EXPECT_EQ(frame::commit({&outputs[0], &outputs[1], &outputs[2]}),
+            &outputs[2]);
   for (frame::OutputFile& output : outputs) output.discard();
   EXPECT_EQ(read_file(frame::compose_path(dir.file("a"), "out")), "earlier");
   EXPECT_EQ(list_folder(dir.file("a")), std::vector<std::string>{"out"});
@@ -156,7 +158,8 @@ TEST(OutputFile, TheReplacementKeepsThePermissionsOfTheTarget) {
 
 // Writing to a link changes the file behind it; so does replacing it,
 // through relative and absolute links, chains of them (across folders too)
-// and a link whose file does not exist yet. The links stay, and no temporary is left.
+// and a link whose file does not exist yet. The links stay, and no temporary is
+// left.
 TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
@@ -202,7 +205,8 @@ TEST(OutputFile, ALinkedTargetIsReplacedBehindTheLink) {
 // is taken in part, and the next one fails.
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+  explicit FileSizeLimit(rlim_t bytes)
+      : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
     getrlimit(RLIMIT_FSIZE, &before_);
     rlimit limit = before_;
     limit.rlim_cur = bytes;
@@ -228,7 +232,8 @@ TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
   } cases[] = {
       // The second flush of the buffer crosses the limit; nothing after it
       // is flushed before the check.
-      {"buffered", [](frame::OutputFile& out) {
+      {"buffered",
+       [](frame::OutputFile& out) {
          const std::string piece(1000, 'p');
          for (int i = 0; i < 150; ++i) out.put(piece);
        }},

@@ -21,9 +21,7 @@ std::size_t last_separator(std::string_view path) {
   return path.find_last_of(kSeparators);
 }
 
-bool is_drive(std::string_view dir) {
-  return dir.size() == 2 && dir[1] == ':';
-}
+bool is_drive(std::string_view dir) { return dir.size() == 2 && dir[1] == ':'; }
 
 // The directory part of `path`: the text before its last separator, and
 // before any separators that directly precede that one, so that a doubled
@@ -50,8 +48,9 @@ std::string parent_directory(std::string_view invocation) {
   if (last_separator(invocation) == npos) return "..";
   std::string dir = program_directory(invocation);
   const auto cut = last_separator(dir);
-  const std::string_view last =
-      cut == npos ? std::string_view(dir) : std::string_view(dir).substr(cut + 1);
+  const std::string_view last = cut == npos
+                                    ? std::string_view(dir)
+                                    : std::string_view(dir).substr(cut + 1);
   if (last == "..") return dir + kSeparator + "..";
   if (last == ".") return dir.replace(dir.size() - 1, 1, "..");
   if (cut != npos) return directory_part(dir, cut);

@@ -56,16 +56,19 @@ TEST(Paths, ProgramAndParentDirectories) {
 }
 
 TEST(Paths, BaseName) {
-  EXPECT_EQ(frame::base_name(native_path("C:\\A\\B\\Tolvane.exe")), "Tolvane.exe");
+  EXPECT_EQ(frame::base_name(native_path("C:\\A\\B\\Tolvane.exe")),
+            "Tolvane.exe");
   EXPECT_EQ(frame::base_name("Brimmet"), "Brimmet");
   EXPECT_EQ(frame::base_name("C:/A/B/Tolvane.exe"), "Tolvane.exe");
-  EXPECT_EQ(frame::base_name(native_path("Tools/Chat\\Brimmet.exe")), "Brimmet.exe");
+  EXPECT_EQ(frame::base_name(native_path("Tools/Chat\\Brimmet.exe")),
+            "Brimmet.exe");
   EXPECT_EQ(frame::base_name(native_path("Tools\\")), "");
   EXPECT_EQ(frame::base_name(""), "");
 }
 
 TEST(Paths, ComposeJoinsWithOneSeparatorAndChangesNothing) {
-  EXPECT_EQ(frame::compose_path(".", "Brimmet.txt"), native_path(".\\Brimmet.txt"));
+  EXPECT_EQ(frame::compose_path(".", "Brimmet.txt"),
+            native_path(".\\Brimmet.txt"));
   EXPECT_EQ(frame::compose_path("..", native_path("scripts\\quickchat.cs")),
             native_path("..\\scripts\\quickchat.cs"));
   EXPECT_EQ(frame::compose_path(native_path("C:\\Tools\\"), "Tolvane.cs"),

@@ -1,14 +1,14 @@
 #include "platform.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "run.h"
 #include "temporaries.h"
@@ -20,7 +20,7 @@ namespace {
 // The signals that end a process by default and that a user or the system
 // sends to stop a run: Ctrl-C, Ctrl-\, a closed terminal, kill, a closed
 // pipe, a file grown past its limit.
-constexpr int kInterruptions[] = {SIGHUP, SIGINT,  SIGQUIT,
+constexpr int kInterruptions[] = {SIGHUP,  SIGINT,  SIGQUIT,
                                   SIGPIPE, SIGTERM, SIGXFSZ};
 
 sigset_t interruption_set() {
@@ -187,8 +187,9 @@ bool sync_file(std::FILE* file) {
 
 void sync_folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd == -1) return;
   fsync(fd);
@@ -199,9 +200,7 @@ bool replace_file(const std::string& source, const std::string& target) {
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
-bool remove_file(const std::string& path) {
-  return unlink(path.c_str()) == 0;
-}
+bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 std::intptr_t lock_folder(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -19,7 +19,9 @@ using test_support::write_file;
 
 // Bytes that a text-mode stream would change on Windows: CR LF, a lone LF,
 // NUL and the 0x1A that ends a text file there.
-const std::string kAwkward = "a\r\nb\nc\x1a" "d\0e\r"s;
+const std::string kAwkward =
+    "a\r\nb\nc\x1a"
+    "d\0e\r"s;
 
 std::string read_all(std::FILE* f) {
   std::string content;
@@ -35,7 +37,8 @@ TEST(Platform, CreateNewFileWritesBytesAsTheyAreAndRefusesAnExistingFile) {
   const std::string path = dir.file("new.txt");
   std::FILE* f = frame::create_new_file(path);
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(kAwkward.data(), 1, kAwkward.size(), f), kAwkward.size());
+  ASSERT_EQ(std::fwrite(kAwkward.data(), 1, kAwkward.size(), f),
+            kAwkward.size());
   ASSERT_EQ(std::fclose(f), 0);
   EXPECT_EQ(read_file(path), kAwkward);
 

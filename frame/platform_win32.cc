@@ -1,11 +1,11 @@
 #include "platform.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "run.h"
 #include "temporaries.h"
@@ -91,10 +91,10 @@ std::string follow_links(const std::string& path) { return path; }
 std::FILE* create_new_file(const std::string& path) {
   // Shared for deletion, so that the console handler can remove it while
   // the run still writes it.
-  const HANDLE handle = CreateFileW(
-      system_path(path).c_str(), GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(system_path(path).c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
@@ -112,8 +112,7 @@ std::FILE* open_device(const std::string&) { return nullptr; }
 bool give_attributes_of(std::FILE*, const std::string&) { return true; }
 
 bool sync_file(std::FILE* file) {
-  const auto handle =
-      reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   return FlushFileBuffers(handle) != 0;
 }
 
@@ -137,7 +136,8 @@ std::intptr_t lock_folder(const std::string& path) {
   const DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
   if (size == 0) return kNoLock;
   std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(folder.c_str(), size, full.data(), nullptr);
+  const DWORD length =
+      GetFullPathNameW(folder.c_str(), size, full.data(), nullptr);
   if (length == 0 || length >= size) return kNoLock;
   full.resize(length);
   // Windows names ignore case, and so does the lock's (for ASCII letters).

@@ -14,7 +14,8 @@ std::optional<QuotedPair> extract_pair(std::string_view line, std::size_t start,
   const char* from = line.data() + start;
   const char* const end = line.data() + line.size();
   const auto next_quote = [&]() {
-    const void* q = std::memchr(from, '"', static_cast<std::size_t>(end - from));
+    const void* q =
+        std::memchr(from, '"', static_cast<std::size_t>(end - from));
     if (q != nullptr) from = static_cast<const char*>(q) + 1;
     return static_cast<const char*>(q);
   };
@@ -24,9 +25,11 @@ std::optional<QuotedPair> extract_pair(std::string_view line, std::size_t start,
   for (const char*& quote : quotes)
     if ((quote = next_quote()) == nullptr) return std::nullopt;
   const auto between = [](const char* open, const char* close) {
-    return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
+    return std::string_view(open + 1,
+                            static_cast<std::size_t>(close - open - 1));
   };
-  return QuotedPair{between(quotes[0], quotes[1]), between(quotes[2], quotes[3])};
+  return QuotedPair{between(quotes[0], quotes[1]),
+                    between(quotes[2], quotes[3])};
 }
 
 }  // namespace frame

@@ -36,7 +36,8 @@ TEST(QuotedPair, TooFewQuotesIsGarbledAndLeavesTheLineAlone) {
     std::string line;
     int skip;
   } cases[] = {
-      {"\"a\" \"b\n", 0}, {"\"a\"\n", 0}, {"no quotes\n", 0}, {"", 0},
+      {"\"a\" \"b\n", 0},        {"\"a\"\n", 0},
+      {"no quotes\n", 0},        {"", 0},
       {"Say(\"a\",\"b\")\n", 1}, {"Say(\"a\",\"b\",\"c\n", 1},
   };
   for (const Case& c : cases) {

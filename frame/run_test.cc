@@ -30,8 +30,8 @@ TEST(Run, Messages) {
   EXPECT_TRUE(outcome.garbled);
   EXPECT_EQ(err.str(), "Usage: Tolvane.exe <file>\nSecond line.\n" +
                            invocation + ": Can't open defs.txt.\n" +
-                           invocation + ": Can't write x.txt.\n" +
-                           invocation + ": Can't read y.txt.\n" +
+                           invocation + ": Can't write x.txt.\n" + invocation +
+                           ": Can't read y.txt.\n" +
                            "Skipped garble: bad \"line\n\n");
   EXPECT_EQ(out.str(), "");
 }

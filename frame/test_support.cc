@@ -89,7 +89,8 @@ std::vector<std::string> list_folder(const std::string& path) {
 std::map<std::string, std::string> snapshot(const std::string& path) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(fs_path(path))) {
-    const std::string name = utf8_path(fs::relative(entry.path(), fs_path(path)));
+    const std::string name =
+        utf8_path(fs::relative(entry.path(), fs_path(path)));
     files[name] = entry.is_regular_file() ? read_file(utf8_path(entry.path()))
                                           : std::string("<folder>");
   }
@@ -111,10 +112,14 @@ std::string HostFolder::scripts(std::string_view name) const {
 
 const char* name(Saved form) {
   switch (form) {
-    case Saved::kUtf8: return "UTF-8";
-    case Saved::kUtf8Mark: return "UTF-8 with BOM";
-    case Saved::kUtf16Le: return "UTF-16 LE";
-    case Saved::kUtf16Be: return "UTF-16 BE";
+    case Saved::kUtf8:
+      return "UTF-8";
+    case Saved::kUtf8Mark:
+      return "UTF-8 with BOM";
+    case Saved::kUtf16Le:
+      return "UTF-16 LE";
+    case Saved::kUtf16Be:
+      return "UTF-16 BE";
   }
   return "?";
 }
@@ -145,15 +150,19 @@ std::vector<unsigned> utf16_units(std::string_view utf8) {
 
 std::string saved_as(std::string_view utf8, Saved form) {
   switch (form) {
-    case Saved::kUtf8: return std::string(utf8);
-    case Saved::kUtf8Mark: return "\xEF\xBB\xBF" + std::string(utf8);
+    case Saved::kUtf8:
+      return std::string(utf8);
+    case Saved::kUtf8Mark:
+      return "\xEF\xBB\xBF" + std::string(utf8);
     case Saved::kUtf16Le:
-    case Saved::kUtf16Be: break;
+    case Saved::kUtf16Be:
+      break;
   }
   const bool big = form == Saved::kUtf16Be;
   std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
   for (unsigned u : utf16_units(utf8)) {
-    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    const char high = static_cast<char>(u >> 8),
+               low = static_cast<char>(u & 0xFF);
     bytes += big ? std::string{high, low} : std::string{low, high};
   }
   return bytes;
@@ -170,8 +179,8 @@ RunResult run_program(RunFunction run, const std::vector<std::string>& args) {
 }
 
 std::string generated_from(std::string_view input, std::string_view label) {
-  return "// Generated from " + std::string(input) + " by " + std::string(label) +
-         "\r\n";
+  return "// Generated from " + std::string(input) + " by " +
+         std::string(label) + "\r\n";
 }
 
 std::string after(std::string_view text, std::string_view start) {
@@ -182,8 +191,11 @@ std::string after(std::string_view text, std::string_view start) {
 
 ProgramFixture::ProgramFixture(RunFunction run, std::string_view program,
                                std::string_view input_name, Files tool_files)
-    : run_(run), invocation_(host.tool(program)), input_(host.root(input_name)) {
-  for (const auto& [name, content] : tool_files) write_file(host.tool(name), content);
+    : run_(run),
+      invocation_(host.tool(program)),
+      input_(host.root(input_name)) {
+  for (const auto& [name, content] : tool_files)
+    write_file(host.tool(name), content);
 }
 
 RunResult ProgramFixture::run(std::string_view input,

@@ -118,7 +118,8 @@ std::string after(std::string_view text, std::string_view start);
 // are put in the tool folder first, as an author keeps them there.
 class ProgramFixture {
  public:
-  using Files = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+  using Files =
+      std::initializer_list<std::pair<std::string_view, std::string_view>>;
   ProgramFixture(RunFunction run, std::string_view program,
                  std::string_view input_name, Files tool_files = {});
 

@@ -35,12 +35,14 @@ std::string decode(const std::string& bytes, bool big_endian,
 // UTF-16 little endian units as bytes.
 std::string le(std::initializer_list<unsigned> units) {
   std::string bytes;
-  for (unsigned u : units) bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  for (unsigned u : units)
+    bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
   return bytes;
 }
 
 std::string swapped(std::string bytes) {
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    std::swap(bytes[i], bytes[i + 1]);
   return bytes;
 }
 
@@ -79,13 +81,15 @@ TEST(TextDecoding, Utf16BecomesUtf8AndMalformedUnitsBecomeReplacements) {
     std::string utf8;
   } cases[] = {
       {"ascii, NUL and CR LF", le({'a', 0, '\r', '\n'}), "a\0\r\n"s},
-      {"two and three bytes", le({0xE9, 0x41A, 0x6E38}), "\xC3\xA9\xD0\x9A\xE6\xB8\xB8"},
+      {"two and three bytes", le({0xE9, 0x41A, 0x6E38}),
+       "\xC3\xA9\xD0\x9A\xE6\xB8\xB8"},
       {"a surrogate pair", le({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},
       {"the highest pair", le({0xDBFF, 0xDFFF}), "\xF4\x8F\xBF\xBF"},
       {"a mark inside stays", le({0xFEFF}), "\xEF\xBB\xBF"},
       {"a lone low surrogate", le({'a', 0xDC00, 'b'}), "a" + kFFFD + "b"},
       {"a high one without its low", le({0xD800, 'b'}), kFFFD + "b"},
-      {"two highs, then a low", le({0xD800, 0xD801, 0xDC00}), kFFFD + "\xF0\x90\x90\x80"},
+      {"two highs, then a low", le({0xD800, 0xD801, 0xDC00}),
+       kFFFD + "\xF0\x90\x90\x80"},
       {"a high one at the end", le({'a', 0xDBFF}), "a" + kFFFD},
       {"an odd byte at the end", le({'a'}) + "b", "a" + kFFFD},
       {"a high one and an odd byte", le({0xD800}) + "b", kFFFD + kFFFD},
@@ -94,25 +98,28 @@ TEST(TextDecoding, Utf16BecomesUtf8AndMalformedUnitsBecomeReplacements) {
   for (const Case& c : cases) {
     EXPECT_EQ(decode(c.utf16le, false), c.utf8) << c.what;
     if (c.utf16le.size() % 2 == 0) {
-      EXPECT_EQ(decode(swapped(c.utf16le), true), c.utf8) << c.what << ", big endian";
+      EXPECT_EQ(decode(swapped(c.utf16le), true), c.utf8)
+          << c.what << ", big endian";
     }
   }
 }
 
 TEST(TextDecoding, PiecesCutAnywhereDecodeLikeTheWhole) {
-  const std::string bytes = le({'x', 0xD83D, 0xDE00, 0x41A, 0xDC00, 0xD800, 'y', 0xE9});
+  const std::string bytes =
+      le({'x', 0xD83D, 0xDE00, 0x41A, 0xDC00, 0xD800, 'y', 0xE9});
   const std::string whole = decode(bytes, false);
   for (std::size_t first = 0; first <= bytes.size(); ++first)
     for (std::size_t second = first; second <= bytes.size(); ++second)
-      EXPECT_EQ(decode(bytes, false, {first, second}), whole) << first << ' ' << second;
+      EXPECT_EQ(decode(bytes, false, {first, second}), whole)
+          << first << ' ' << second;
 }
 
 TEST(TextDecoding, TheWorstCaseFitsItsBound) {
   // A high surrogate left from the piece before, then units that each
   // become three bytes, and leftovers at the end: the most output there is.
   const std::string bytes = le({0xD800, 0x800, 0xDC00, 0xFFFF, 0xD800}) + "x";
-  EXPECT_EQ(decode(bytes, false, {2}), kFFFD + "\xE0\xA0\x80" + kFFFD +
-                                           "\xEF\xBF\xBF" + kFFFD + kFFFD);
+  EXPECT_EQ(decode(bytes, false, {2}),
+            kFFFD + "\xE0\xA0\x80" + kFFFD + "\xEF\xBF\xBF" + kFFFD + kFFFD);
 }
 
 }  // namespace

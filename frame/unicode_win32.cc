@@ -19,8 +19,8 @@ bool has_prefix(std::wstring_view text, std::wstring_view prefix) {
 std::wstring full_path(const std::wstring& path) {
   std::wstring full(kPlainPathLimit, L'\0');
   for (;;) {
-    const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()),
-                                     full.data(), nullptr);
+    const DWORD n = GetFullPathNameW(
+        path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n == 0) return std::wstring();
     if (n < full.size()) {
       full.resize(n);
@@ -57,7 +57,10 @@ std::size_t complete_utf8(std::string_view text) {
   for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
     const auto byte = static_cast<unsigned char>(text[text.size() - back]);
     if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further
-    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    const std::size_t length = byte >= 0xF0   ? 4
+                               : byte >= 0xE0 ? 3
+                               : byte >= 0xC0 ? 2
+                                              : 1;
     return length > back ? text.size() - back : text.size();
   }
   return text.size();

@@ -20,7 +20,9 @@ TEST(UnicodeWin32, Utf8AndUtf16) {
   EXPECT_EQ(frame::utf8(wide_text), text);
   EXPECT_EQ(frame::wide(""), L"");
   EXPECT_EQ(frame::utf8(L""), "");
-  EXPECT_EQ(frame::wide("a\xFF" "b"), L"a\uFFFDb");
+  EXPECT_EQ(frame::wide("a\xFF"
+                        "b"),
+            L"a\uFFFDb");
   EXPECT_EQ(frame::utf8(std::wstring{L'a', wchar_t(0xD800), L'b'}), "a\uFFFDb");
 }
 
@@ -29,11 +31,18 @@ TEST(UnicodeWin32, CompleteUtf8) {
     std::string text;
     std::size_t whole;
   } cases[] = {
-      {"", 0},          {"abc", 3},           {"a\xD0", 1},
-      {"a\xD0\x9A", 3}, {"\xE6\xB8", 0},      {"x\xE6\xB8\xB8", 4},
-      {"\xF0\x9F\x98", 0}, {"\xF0\x9F\x98\x80", 4}, {"\x9A\x9A\x9A\x9A", 4},
+      {"", 0},
+      {"abc", 3},
+      {"a\xD0", 1},
+      {"a\xD0\x9A", 3},
+      {"\xE6\xB8", 0},
+      {"x\xE6\xB8\xB8", 4},
+      {"\xF0\x9F\x98", 0},
+      {"\xF0\x9F\x98\x80", 4},
+      {"\x9A\x9A\x9A\x9A", 4},
   };
-  for (const Case& c : cases) EXPECT_EQ(frame::complete_utf8(c.text), c.whole) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(frame::complete_utf8(c.text), c.whole) << c.text;
 }
 
 TEST(UnicodeWin32, OnlyLongPathsTakeTheLongForm) {
@@ -50,10 +59,12 @@ TEST(UnicodeWin32, OnlyLongPathsTakeTheLongForm) {
       {"C:\\" + long_name, L"\\\\?\\C:\\" + wide_long},
       {"C:/Host/./Tolvane/../" + long_name, L"\\\\?\\C:\\Host\\" + wide_long},
       {long_name + "\\Тест", L"\\\\?\\" + cwd + L"\\" + wide_long + L"\\Тест"},
-      {"\\\\server\\share\\" + long_name, L"\\\\?\\UNC\\server\\share\\" + wide_long},
+      {"\\\\server\\share\\" + long_name,
+       L"\\\\?\\UNC\\server\\share\\" + wide_long},
       {"\\\\?\\C:\\" + long_name, L"\\\\?\\C:\\" + wide_long},
   };
-  for (const Case& c : cases) EXPECT_EQ(frame::system_path(c.path), c.system) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(frame::system_path(c.path), c.system) << c.path;
 }
 
 // Every file call of the platform layer, on names beyond any code page and
@@ -62,7 +73,8 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
   test_support::TempDir dir;
   std::string deep = "游戏 主机";
   while (deep.size() < 300) deep += "\\Ключ Mon Jeu é";
-  const std::string folders[] = {dir.file("Ключ"), dir.file("游戏 主机"), dir.file(deep), deep};
+  const std::string folders[] = {dir.file("Ключ"), dir.file("游戏 主机"),
+                                 dir.file(deep), deep};
   const test_support::InFolder in_dir(dir.path());
   for (const std::string& folder : folders) {
     fs::create_directories(fs::path(frame::system_path(folder)));

@@ -114,10 +114,11 @@ void Model::entry(const std::string& l, bool verbose) {
     return;
   }
   const std::string t = l.substr(q[skip] + 1, q[skip + 1] - q[skip] - 1);
-  const std::string w = l.substr(q[skip + 2] + 1, q[skip + 3] - q[skip + 2] - 1);
+  const std::string w =
+      l.substr(q[skip + 2] + 1, q[skip + 3] - q[skip + 2] - 1);
   const std::string n = std::to_string(index);
-  script += crlf("$qcT[" + n + "]=\"" + t + "\"; $qcW[" + n + "]=\"" + w +
-                 "\";\n");
+  script +=
+      crlf("$qcT[" + n + "]=\"" + t + "\"; $qcW[" + n + "]=\"" + w + "\";\n");
   const std::string br = html ? "<BR>" : "";
   fkeys += br + std::string(tolvane::fkey_code(index).view()) + ": " +
            crlf(shown(t)) + "\r\n";
@@ -133,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 2) return 0;
   const bool verbose = data[0] & 1, html = data[0] & 2;
-  const std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 2,
+                              size - 2);
   const std::string_view header = rest.substr(0, data[1]);
   const std::string_view definitions = rest.substr(header.size());
 
@@ -205,11 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                 "// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n" + head +
                 model.fkeys + tail,
         "the F-key map");
-  check(test_support::read_file(host.tool + "/MapNumpad." + ext) ==
-            open + from + br +
-                "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
-                head + model.numpad + tail,
-        "the numpad map");
+  check(
+      test_support::read_file(host.tool + "/MapNumpad." + ext) ==
+          open + from + br +
+              "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
+              head + model.numpad + tail,
+      "the numpad map");
 
   for (const std::string& folder : {host.tool, host.scripts})
     for (const std::string& name : test_support::list_folder(folder))

@@ -66,10 +66,12 @@ std::string model_utf16(std::string_view bytes, bool big_endian) {
   std::string text;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::uint32_t u = units[i];
-    const bool high = u >= 0xD800 && u < 0xDC00, low = u >= 0xDC00 && u < 0xE000;
+    const bool high = u >= 0xD800 && u < 0xDC00,
+               low = u >= 0xDC00 && u < 0xE000;
     if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] < 0xE000) {
-      append_utf8(text, 0x10000 + (u - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
+      append_utf8(text,
+                  0x10000 + (u - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
       ++i;
     } else {
       append_utf8(text, high || low ? 0xFFFD : u);
@@ -82,9 +84,12 @@ std::string model_utf16(std::string_view bytes, bool big_endian) {
 }  // namespace
 
 std::string model_text(std::string_view content) {
-  if (content.substr(0, 3) == "\xEF\xBB\xBF") return std::string(content.substr(3));
-  if (content.substr(0, 2) == "\xFF\xFE") return model_utf16(content.substr(2), false);
-  if (content.substr(0, 2) == "\xFE\xFF") return model_utf16(content.substr(2), true);
+  if (content.substr(0, 3) == "\xEF\xBB\xBF")
+    return std::string(content.substr(3));
+  if (content.substr(0, 2) == "\xFF\xFE")
+    return model_utf16(content.substr(2), false);
+  if (content.substr(0, 2) == "\xFE\xFF")
+    return model_utf16(content.substr(2), true);
   return std::string(content);
 }
 

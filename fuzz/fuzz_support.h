@@ -1,6 +1,7 @@
 // What the fuzz targets share (besides the tests' file helpers in
-// test_support.h): a host folder on disk, an independent model of the line reading rule, and a check
-// that stops the fuzzer with a message when a property does not hold.
+// test_support.h): a host folder on disk, an independent model of the line
+// reading rule, and a check that stops the fuzzer with a message when a
+// property does not hold.
 #pragma once
 
 #include <cstddef>

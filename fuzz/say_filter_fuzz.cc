@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(out.str() ==
             "Created Brimmet.txt.\n" + std::to_string(count) + " quickchats.\n",
         "summary");
-  const std::string written = test_support::read_file(host.tool + "/Brimmet.txt");
+  const std::string written =
+      test_support::read_file(host.tool + "/Brimmet.txt");
   check(written.size() >= t_and_w_bytes, "T and W fit in the list");
   check(written == list, "every byte of T and W reaches Brimmet.txt");
   for (const std::string& name : test_support::list_folder(host.tool))

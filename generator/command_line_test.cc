@@ -34,9 +34,16 @@ TEST(CommandLine, Accepted) {
 
 TEST(CommandLine, Refused) {
   const Args cases[] = {
-      {},           {"T"},          {"T", "-v"},      {"T", "-v", "-html"},
-      {"T", "-V"},  {"T", "-htm"},  {"T", "-x", "d"}, {"T", "-?"},
-      {"T", "-"},   {"T", "-v", "-HTML", "d"},
+      {},
+      {"T"},
+      {"T", "-v"},
+      {"T", "-v", "-html"},
+      {"T", "-V"},
+      {"T", "-htm"},
+      {"T", "-x", "d"},
+      {"T", "-?"},
+      {"T", "-"},
+      {"T", "-v", "-HTML", "d"},
   };
   for (const Args& args : cases) EXPECT_FALSE(parse_command_line(args));
 }

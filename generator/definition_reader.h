@@ -30,7 +30,10 @@ class DefinitionReader {
   DefinitionReader(QuickchatScript& script, KeyMaps& maps,
                    frame::Console& console, frame::RunOutcome& outcome,
                    bool verbose)
-      : script_(script), maps_(maps), console_(console), outcome_(outcome),
+      : script_(script),
+        maps_(maps),
+        console_(console),
+        outcome_(outcome),
         verbose_(verbose) {}
 
   void read(std::string_view line);

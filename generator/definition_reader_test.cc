@@ -16,13 +16,23 @@ TEST(DefinitionReader, DecimalValue) {
     std::string text;
     std::int32_t value;
   } cases[] = {
-      {"171\n", 171},          {"  \t+42x", 42},        {"-7", -7},
-      {"", 0},                 {"x12", 0},              {"- 5", 0},
-      {"2147483647", 2147483647},   {"2147483648", 2147483647},
-      {"-2147483648", INT32_MIN},   {"-99999999999999999999", INT32_MIN},
-      {"00000000000000000000012", 12}, {"\xb9" "5", 0},
+      {"171\n", 171},
+      {"  \t+42x", 42},
+      {"-7", -7},
+      {"", 0},
+      {"x12", 0},
+      {"- 5", 0},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"-99999999999999999999", INT32_MIN},
+      {"00000000000000000000012", 12},
+      {"\xb9"
+       "5",
+       0},
   };
-  for (const Case& c : cases) EXPECT_EQ(decimal_value(c.text), c.value) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(decimal_value(c.text), c.value) << c.text;
 }
 
 // What the definition lines make of the script's assignments and of the
@@ -42,12 +52,13 @@ TEST(DefinitionReader, LineClasses) {
        "$qcT[0]=\"a\"; $qcW[0]=\"A\";\r\n$qcT[2]=\"c\"; $qcW[2]=\"C\";\r\n",
        "1: a\r\n3: c\r\n"},
       {"fn= and id=", "fn=321\n\"x\" \"X\"\nid=171\n\"y\" \"Y\"\n",
-       "$qcT[171]=\"x\"; $qcW[171]=\"X\";\r\n$qcT[171]=\"y\"; $qcW[171]=\"Y\";\r\n",
+       "$qcT[171]=\"x\"; $qcW[171]=\"X\";\r\n$qcT[171]=\"y\"; "
+       "$qcW[171]=\"Y\";\r\n",
        "321: x\r\n321: y\r\n"},
       {"fn=10 is -1", "fn=10\n\"x\" \"X\"\nfn=11\n\"y\" \"Y\"\n",
        "$qcT[-1]=\"x\"; $qcW[-1]=\"X\";\r\n$qcT[0]=\"y\"; $qcW[0]=\"Y\";\r\n",
        "0: x\r\n1: y\r\n"},
-      {"comment goes to the maps only", "// Greetings\r\n\"h\" \"H\"\n", 
+      {"comment goes to the maps only", "// Greetings\r\n\"h\" \"H\"\n",
        "$qcT[0]=\"h\"; $qcW[0]=\"H\";\r\n", "// Greetings\r\n1: h\r\n"},
       {"comment holding id= sets the index", "// id=5\n\"h\" \"H\"\n",
        "$qcT[5]=\"h\"; $qcW[5]=\"H\";\r\n", "6: h\r\n"},
@@ -68,7 +79,8 @@ TEST(DefinitionReader, LineClasses) {
       {"garbled takes no number", "\"a\" \"A\"\n\"bad\n\"c\" \"C\"\n",
        "$qcT[0]=\"a\"; $qcW[0]=\"A\";\r\n$qcT[1]=\"c\"; $qcW[1]=\"C\";\r\n",
        "1: a\r\n2: c\r\n"},
-      {"id= past the range saturates", "id=99999999999\n\"h\" \"H\"\n\"i\" \"I\"\n",
+      {"id= past the range saturates",
+       "id=99999999999\n\"h\" \"H\"\n\"i\" \"I\"\n",
        "$qcT[2147483647]=\"h\"; $qcW[2147483647]=\"H\";\r\n"
        "$qcT[-2147483648]=\"i\"; $qcW[-2147483648]=\"I\";\r\n",
        "4499884782: h\r\n-447-7-6-6-2-5-6-1: i\r\n"},
@@ -78,7 +90,8 @@ TEST(DefinitionReader, LineClasses) {
       // blank line: the piece's last byte is W's closing quote.
       {"a piece that ends in its closing quote",
        "\"T\" \"" + std::string(2040, 'w') + "\"\n",
-       "$qcT[0]=\"T\"; $qcW[0]=\"" + std::string(2040, 'w') + "\";\r\n", "1: T\r\n"},
+       "$qcT[0]=\"T\"; $qcW[0]=\"" + std::string(2040, 'w') + "\";\r\n",
+       "1: T\r\n"},
       {"no entries", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -124,11 +137,12 @@ TEST(DefinitionReader, IndexWrapsWithoutOverflow) {
 
 TEST(DefinitionReader, VerboseEchoesEntries) {
   auto fixture = generator_fixture();
-  const auto result =
-      fixture.run("// c\n\"T 1\" \"W 1\"\nSay(\"x\",1,\"T2\",\"W2\")\n", {"-v"});
+  const auto result = fixture.run(
+      "// c\n\"T 1\" \"W 1\"\nSay(\"x\",1,\"T2\",\"W2\")\n", {"-v"});
   EXPECT_EQ(result.out,
             "Header Config:\n// header\nQuickchats:\n\"T 1\" W 1\n\"T2\" W2\n"
-            "Created " + test_support::native_path("scripts\\quickchat.cs") +
+            "Created " +
+                test_support::native_path("scripts\\quickchat.cs") +
                 ", MapFKeys.txt, MapNumpad.txt.\n2 quickchats.\n");
 }
 

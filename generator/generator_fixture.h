@@ -22,7 +22,8 @@ inline test_support::ProgramFixture generator_fixture(
 }
 
 // The script's preamble: the generated-from line and an empty line.
-inline std::string script_preamble(const test_support::ProgramFixture& fixture) {
+inline std::string script_preamble(
+    const test_support::ProgramFixture& fixture) {
   return test_support::generated_from(fixture.input(), "Tolvane v3") + "\r\n";
 }
 

@@ -26,8 +26,11 @@ class GeneratorRun {
  public:
   GeneratorRun(std::string_view invocation, const Settings& settings,
                frame::Console& console)
-      : invocation_(invocation), settings_(settings), console_(console),
-        script_(script_file_), maps_(fkeys_file_, numpad_file_, settings.html) {}
+      : invocation_(invocation),
+        settings_(settings),
+        console_(console),
+        script_(script_file_),
+        maps_(fkeys_file_, numpad_file_, settings.html) {}
 
   frame::RunOutcome run();
 
@@ -72,8 +75,8 @@ bool GeneratorRun::open_outputs() {
 }
 
 bool GeneratorRun::copy_header() {
-  const std::string path = frame::compose_path(
-      frame::program_directory(invocation_), kHeaderName);
+  const std::string path =
+      frame::compose_path(frame::program_directory(invocation_), kHeaderName);
   frame::InputFile header = frame::open_input(path);
   if (!header) return report_cannot_open(path);
   if (settings_.verbose) console_.out << "Header Config:\n";
@@ -100,8 +103,8 @@ bool GeneratorRun::read_definitions() {
   frame::LineReader reader(input.get());
   std::string_view line;
   // A failed write makes the run fail anyway, so reading stops with it.
-  while (reader.next(line) && !script_file_.failed() &&
-         !fkeys_file_.failed() && !numpad_file_.failed())
+  while (reader.next(line) && !script_file_.failed() && !fkeys_file_.failed() &&
+         !numpad_file_.failed())
     definitions.read(line);
   if (reader.failed()) {
     frame::report_read_failure(console_, invocation_, settings_.definition);

@@ -16,9 +16,9 @@ using test_support::native_path;
 using test_support::read_file;
 using test_support::write_file;
 
-const std::string kUsageLine2 =
-    "Generates " + native_path("scripts\\quickchat.cs") +
-    " from <file>.  See Tolvane.html for help.\n";
+const std::string kUsageLine2 = "Generates " +
+                                native_path("scripts\\quickchat.cs") +
+                                " from <file>.  See Tolvane.html for help.\n";
 
 TEST(GeneratorRun, WritesTheScriptAndSummary) {
   // The header is copied byte for byte: CR LF stays, a lone CR stays, a
@@ -58,15 +58,17 @@ TEST(GeneratorRun, GeneratedFromQuotesTheArgumentAsTyped) {
   EXPECT_EQ(fixture.scripts_file("quickchat.cs")
                 .rfind("// Generated from defs.txt by Tolvane v3\r\n", 0),
             0u);
-  EXPECT_EQ(fixture.tool_file("MapFKeys.html").rfind(
-                "<HTML><BODY>\r\n// Generated from defs.txt by Tolvane v3\r\n", 0),
-            0u);
+  EXPECT_EQ(
+      fixture.tool_file("MapFKeys.html")
+          .rfind("<HTML><BODY>\r\n// Generated from defs.txt by Tolvane v3\r\n",
+                 0),
+      0u);
 }
 
 TEST(GeneratorRun, UsageErrorsTouchNoFile) {
   using Args = std::vector<std::string>;
-  const Args cases[] = {{}, {"-v"}, {"-html", "-v"}, {"-V", "d"}, {"-htm", "d"},
-                        {"-x"}, {"-?"}};
+  const Args cases[] = {
+      {}, {"-v"}, {"-html", "-v"}, {"-V", "d"}, {"-htm", "d"}, {"-x"}, {"-?"}};
   for (const Args& args : cases) {
     auto fixture = generator_fixture();
     const auto result = fixture.run_args(args);
@@ -103,9 +105,15 @@ TEST(GeneratorRun, OpenFailuresKeepEarlierOutputs) {
       {"definition file is a folder", {{"defs.txt", true}}, "defs.txt"},
       {"header missing", {{"tool\\Tolvane.cs", false}}, "tool\\Tolvane.cs"},
       {"scripts folder missing", {{"scripts", false}}, "scripts\\quickchat.cs"},
-      {"script is a folder", {{"scripts\\quickchat.cs", true}}, "scripts\\quickchat.cs"},
-      {"F-key map is a folder", {{"tool\\MapFKeys.txt", true}}, "tool\\MapFKeys.txt"},
-      {"numpad map is a folder", {{"tool\\MapNumpad.txt", true}}, "tool\\MapNumpad.txt"},
+      {"script is a folder",
+       {{"scripts\\quickchat.cs", true}},
+       "scripts\\quickchat.cs"},
+      {"F-key map is a folder",
+       {{"tool\\MapFKeys.txt", true}},
+       "tool\\MapFKeys.txt"},
+      {"numpad map is a folder",
+       {{"tool\\MapNumpad.txt", true}},
+       "tool\\MapNumpad.txt"},
       {"script and F-key map",
        {{"tool\\MapFKeys.txt", true}, {"scripts\\quickchat.cs", true}},
        "scripts\\quickchat.cs"},
@@ -116,7 +124,8 @@ TEST(GeneratorRun, OpenFailuresKeepEarlierOutputs) {
        {{"tool\\Tolvane.cs", false}, {"tool\\MapNumpad.txt", true}},
        "tool\\MapNumpad.txt"},
       {"header and definition file",
-       {{"defs.txt", false}, {"tool\\Tolvane.cs", false}}, "tool\\Tolvane.cs"},
+       {{"defs.txt", false}, {"tool\\Tolvane.cs", false}},
+       "tool\\Tolvane.cs"},
   };
   for (const Case& c : cases) {
     auto fixture = generator_fixture();
@@ -132,7 +141,8 @@ TEST(GeneratorRun, OpenFailuresKeepEarlierOutputs) {
     const auto result = fixture.run_args({fixture.input()});
     EXPECT_EQ(result.outcome.status, -1) << c.name;
     EXPECT_EQ(result.err, fixture.invocation() + ": Can't open " +
-                              fixture.host.root(native_path(c.reported)) + ".\n")
+                              fixture.host.root(native_path(c.reported)) +
+                              ".\n")
         << c.name;
     EXPECT_EQ(result.out, "") << c.name;
     EXPECT_EQ(test_support::snapshot(fixture.host.path()), before) << c.name;
@@ -150,14 +160,15 @@ TEST(GeneratorRun, DefinitionFileMayBeOneOfTheOutputs) {
   ASSERT_EQ(result.outcome.status, 0);
   EXPECT_EQ(result.err, "Skipped garble: 1: a\n\n");
   const std::string fkeys = "// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n";
-  const std::string body = test_support::generated_from(fixture.input(), "Tolvane v3") +
-                           fkeys + "// heading\r\n";
+  const std::string body =
+      test_support::generated_from(fixture.input(), "Tolvane v3") + fkeys +
+      "// heading\r\n";
   const std::string from = test_support::generated_from(map, "Tolvane v3");
   EXPECT_EQ(read_file(map), from + fkeys + "\r\n" + body);
-  EXPECT_EQ(fixture.tool_file("MapNumpad.txt"),
-            from +
-                "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
-                body);
+  EXPECT_EQ(
+      fixture.tool_file("MapNumpad.txt"),
+      from + "// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
+          body);
 }
 
 // Editors save as UTF-8 with or without a byte order mark, or as UTF-16
@@ -171,35 +182,41 @@ TEST(GeneratorRun, ReadsFilesAsEditorsSaveThem) {
       "Say(\"Team\",1,\"Joué\",\"Bien joué \U0001F600\");\r\n";
   for (Saved header_form : test_support::kEverySaved) {
     for (Saved definitions_form : test_support::kEverySaved) {
-      auto fixture = generator_fixture(test_support::saved_as(header, header_form));
+      auto fixture =
+          generator_fixture(test_support::saved_as(header, header_form));
       const auto result =
           fixture.run(test_support::saved_as(definitions, definitions_form));
       const std::string what = std::string(name(header_form)) + " header, " +
                                name(definitions_form) + " definitions";
       ASSERT_EQ(result.outcome.status, 0) << what;
       EXPECT_EQ(result.err, "") << what;
-      EXPECT_EQ(after(fixture.scripts_file("quickchat.cs"), script_preamble(fixture)),
-                "// Заголовок\r\n$x = 1;\r\n"
-                "$qcT[0]=\"Hi\"; $qcW[0]=\"Привет, 游戏!\";\r\n"
-                "$qcT[1]=\"Joué\"; $qcW[1]=\"Bien joué \U0001F600\";\r\n")
+      EXPECT_EQ(
+          after(fixture.scripts_file("quickchat.cs"), script_preamble(fixture)),
+          "// Заголовок\r\n$x = 1;\r\n"
+          "$qcT[0]=\"Hi\"; $qcW[0]=\"Привет, 游戏!\";\r\n"
+          "$qcT[1]=\"Joué\"; $qcW[1]=\"Bien joué \U0001F600\";\r\n")
           << what;
-      EXPECT_EQ(fkeys_body(fixture), "// Приветствия\r\n1: Hi\r\n2: Joué\r\n") << what;
-      EXPECT_EQ(numpad_body(fixture), "// Приветствия\r\n0: Hi\r\n1: Joué\r\n") << what;
+      EXPECT_EQ(fkeys_body(fixture), "// Приветствия\r\n1: Hi\r\n2: Joué\r\n")
+          << what;
+      EXPECT_EQ(numpad_body(fixture), "// Приветствия\r\n0: Hi\r\n1: Joué\r\n")
+          << what;
     }
   }
 }
 
 TEST(GeneratorRun, MalformedUtf16BecomesReplacementCharacters) {
   // A high surrogate without its low one, a low one alone, an odd last byte.
-  auto fixture = generator_fixture(
-      test_support::saved_as("// \xED\xA0\x80\r\n", test_support::Saved::kUtf16Be));
+  auto fixture = generator_fixture(test_support::saved_as(
+      "// \xED\xA0\x80\r\n", test_support::Saved::kUtf16Be));
   const auto result = fixture.run(
       test_support::saved_as("\"a\xED\xA0\x80\" \"\xED\xB0\x80z\"\r\n",
-                             test_support::Saved::kUtf16Le) + "x");
+                             test_support::Saved::kUtf16Le) +
+      "x");
   ASSERT_EQ(result.outcome.status, 0);
   EXPECT_EQ(result.err, "Skipped garble: \uFFFD\n\n");
-  EXPECT_EQ(after(fixture.scripts_file("quickchat.cs"), script_preamble(fixture)),
-            "// \uFFFD\r\n$qcT[0]=\"a\uFFFD\"; $qcW[0]=\"\uFFFDz\";\r\n");
+  EXPECT_EQ(
+      after(fixture.scripts_file("quickchat.cs"), script_preamble(fixture)),
+      "// \uFFFD\r\n$qcT[0]=\"a\uFFFD\"; $qcW[0]=\"\uFFFDz\";\r\n");
 }
 
 }  // namespace

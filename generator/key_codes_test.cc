@@ -52,12 +52,21 @@ TEST(KeyCodes, FKeyValue) {
     const char* digits;
     std::int32_t value;
   } cases[] = {
-      {"321", 171}, {"1", 0},  {"11", 0},      {"10", -1},     {"", 0},
-      {"x2", 0},    {"21x3", 9}, {"0", -1},    {"99999999", 43046720},
-      // Past 32 bits the value wraps: 9^10 - 1 is 3486784400 = 2^32 - 808182896.
+      {"321", 171},
+      {"1", 0},
+      {"11", 0},
+      {"10", -1},
+      {"", 0},
+      {"x2", 0},
+      {"21x3", 9},
+      {"0", -1},
+      {"99999999", 43046720},
+      // Past 32 bits the value wraps: 9^10 - 1 is 3486784400 = 2^32 -
+      // 808182896.
       {"9999999999", -808182896},
   };
-  for (const Case& c : cases) EXPECT_EQ(fkey_value(c.digits), c.value) << c.digits;
+  for (const Case& c : cases)
+    EXPECT_EQ(fkey_value(c.digits), c.value) << c.digits;
 }
 
 // Stepped codes must equal formatted ones: across every carry of the
@@ -67,14 +76,15 @@ TEST(KeyCodes, EntryCodesAgreeWithFormatting) {
     std::int32_t first;
     std::int32_t count;
   } runs[] = {
-      {0, 100000}, {43046700, 40},     {7, 3},  {-3, 6},
-      {5, 1},      {5, 1},             {INT32_MAX - 2, 5}, {999999, 3},
+      {0, 100000}, {43046700, 40},     {7, 3},      {-3, 6}, {5, 1},
+      {5, 1},      {INT32_MAX - 2, 5}, {999999, 3},
   };
   EntryCodes codes;
   for (const Run& run : runs) {
     for (std::int32_t i = 0; i < run.count; ++i) {
-      const auto index = static_cast<std::int32_t>(
-          static_cast<std::uint32_t>(run.first) + static_cast<std::uint32_t>(i));
+      const auto index =
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(run.first) +
+                                    static_cast<std::uint32_t>(i));
       codes.update(index);
       ASSERT_EQ(codes.fkey().view(), fkey_code(index).view()) << index;
       ASSERT_EQ(codes.numpad().view(), numpad_code(index).view()) << index;

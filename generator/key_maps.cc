@@ -62,7 +62,7 @@ void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
 
 // T holds no line feed: it lies between quotes on one line.
 void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
-                   std::string_view t) {
+                          std::string_view t) {
   map.put_block(code.block(), code.view().size());
   map.put(": ");
   map.put(t);
@@ -72,14 +72,14 @@ void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
 // Most T strings hold no markup: they are looked at once for both maps and
 // then put as they are.
 void KeyMaps::write_html_entries(const KeyCode& fkey, const KeyCode& numpad,
-                         std::string_view t) {
+                                 std::string_view t) {
   const bool markup = holds_markup(t);
   write_html_entry(fkeys_, fkey, t, markup);
   write_html_entry(numpad_, numpad, t, markup);
 }
 
 void KeyMaps::write_html_entry(frame::OutputFile& map, const KeyCode& code,
-                        std::string_view t, bool markup) {
+                               std::string_view t, bool markup) {
   map.put("<BR>");
   map.put_block(code.block(), code.view().size());
   map.put(": ");

@@ -33,11 +33,12 @@ class KeyMaps {
  private:
   void write_to_both(std::string_view text);
   void write_html_entries(const KeyCode& fkey, const KeyCode& numpad,
-                  std::string_view t);
-  void write_entry(frame::OutputFile& map, const KeyCode& code, std::string_view t);
+                          std::string_view t);
+  void write_entry(frame::OutputFile& map, const KeyCode& code,
+                   std::string_view t);
   // The same after "<BR>", with T escaped where it holds `markup`.
   void write_html_entry(frame::OutputFile& map, const KeyCode& code,
-                 std::string_view t, bool markup);
+                        std::string_view t, bool markup);
 
   frame::OutputFile& fkeys_;
   frame::OutputFile& numpad_;

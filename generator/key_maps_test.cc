@@ -43,22 +43,31 @@ TEST(KeyMaps, Html) {
   const auto result = fixture.run(kDefinitions, {"-html"});
   ASSERT_EQ(result.outcome.status, 0);
   const std::string from =
-      "<HTML><BODY>\r\n" + test_support::generated_from(fixture.input(), "Tolvane v3");
-  const std::string last = "<BR>// Taunts &lt;fun&gt; &amp; more\r\n"
-                           "</FONT></MULTICOL></BODY></HTML>\r\n";
+      "<HTML><BODY>\r\n" +
+      test_support::generated_from(fixture.input(), "Tolvane v3");
+  const std::string last =
+      "<BR>// Taunts &lt;fun&gt; &amp; more\r\n"
+      "</FONT></MULTICOL></BODY></HTML>\r\n";
   EXPECT_EQ(fixture.tool_file("MapFKeys.html"),
             from + "<BR>// \"321:\" means Shift-F3 Shift-F2 Ctrl-F1\r\n\r\n" +
-                kColumns + "<BR>// Greetings\r\n<BR>321: Hello\r\n"
-                "<BR>322: &lt;b&gt;&amp;amp;\r\n" + last);
-  EXPECT_EQ(fixture.tool_file("MapNumpad.html"),
-            from + "<BR>// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
-                kColumns + "<BR>// Greetings\r\n<BR>171: Hello\r\n"
-                "<BR>172: &lt;b&gt;&amp;amp;\r\n" + last);
+                kColumns +
+                "<BR>// Greetings\r\n<BR>321: Hello\r\n"
+                "<BR>322: &lt;b&gt;&amp;amp;\r\n" +
+                last);
+  EXPECT_EQ(
+      fixture.tool_file("MapNumpad.html"),
+      from +
+          "<BR>// \"321:\" means Numpad3 Numpad2 Numpad1 NumpadEnter\r\n\r\n" +
+          kColumns +
+          "<BR>// Greetings\r\n<BR>171: Hello\r\n"
+          "<BR>172: &lt;b&gt;&amp;amp;\r\n" +
+          last);
   EXPECT_NE(result.out.find("MapFKeys.html, MapNumpad.html."),
             std::string::npos);
   // The script and the verbose echo keep T as it is.
-  EXPECT_NE(fixture.scripts_file("quickchat.cs").find("$qcT[172]=\"<b>&amp;\";"),
-            std::string::npos);
+  EXPECT_NE(
+      fixture.scripts_file("quickchat.cs").find("$qcT[172]=\"<b>&amp;\";"),
+      std::string::npos);
 }
 
 // Markup anywhere in a T string or heading, several times or alone, and
@@ -73,13 +82,15 @@ TEST(KeyMaps, HtmlEscapesEveryMarkupByte) {
       {"\"<script>alert(1)</script>\" \"w\"",
        "1: &lt;script&gt;alert(1)&lt;/script&gt;"},
       {"\"</FONT></MULTICOL>\" \"w\"", "1: &lt;/FONT&gt;&lt;/MULTICOL&gt;"},
-      {"\"caf\xc3\xa9 & \xe8 <!--\" \"w\"", "1: caf\xc3\xa9 &amp; \xe8 &lt;!--"},
+      {"\"caf\xc3\xa9 & \xe8 <!--\" \"w\"",
+       "1: caf\xc3\xa9 &amp; \xe8 &lt;!--"},
       {"Say(\"Team\",1,\"AFK <brb>\",\"w\");", "1: AFK &lt;brb&gt;"},
       {"//<!--\rx", "//&lt;!--\rx"},
   };
   for (const auto& c : cases) {
     auto fixture = generator_fixture();
-    ASSERT_EQ(fixture.run(std::string(c.line) + "\n", {"-html"}).outcome.status, 0);
+    ASSERT_EQ(fixture.run(std::string(c.line) + "\n", {"-html"}).outcome.status,
+              0);
     const std::string map = fixture.tool_file("MapFKeys.html");
     const std::size_t body = map.find(kColumns) + std::string(kColumns).size();
     EXPECT_EQ(map.substr(body, map.find("</FONT>") - body),
