@@ -10,6 +10,9 @@ stage() { printf '\n=== %s\n' "$*"; }
 # closing pause rather than compute, so a few share each core.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(($(nproc) * 4))}
 
+stage "Formatting"
+bash tools/format.sh --check
+
 stage "Native build and tests"
 need_packages "${NATIVE_PACKAGES[@]}"
 need_packages tidy python3  # the help page's tests
