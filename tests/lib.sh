@@ -144,18 +144,26 @@ expect_no_leftovers() {
   [ -z "$left" ] || fail "left behind: $left"
 }
 
-# start_slow PROGRAM INPUT [ENV...]: starts a run whose input is a pipe
-# that delivers a large part of its lines at once and then holds the rest
-# back, so that the run is caught in the middle with its temporaries
-# written; sets pid. The writer goes on until stop_slow.
+# feed_slowly INPUT COMMAND...: makes INPUT in $in a pipe that delivers
+# what COMMAND prints at once and then holds back the end of the input, so
+# that a run on it stops in the middle; sets writer, which goes on until
+# stop_slow.
+feed_slowly() {
+  local input=$1
+  shift
+  rm -f "$in/$input"
+  mkfifo "$in/$input"
+  "$@" >"$work/lines"
+  (cat "$work/lines" && exec sleep 60) >"$in/$input" &
+  writer=$!
+}
+
+# start_slow PROGRAM INPUT [ENV...]: starts a run on a slowly fed input of
+# many lines, caught in the middle with its temporaries written; sets pid.
 start_slow() {
   local program=$1 input=$2
   shift 2
-  rm -f "$in/$input"
-  mkfifo "$in/$input"
-  if [ "$program" = Tolvane ]; then entries 200000; else says 200000; fi >"$work/lines"
-  (cat "$work/lines" && exec sleep 60) >"$in/$input" &
-  writer=$!
+  if [ "$program" = Tolvane ]; then feed_slowly "$input" entries 200000; else feed_slowly "$input" says 200000; fi
   (cd "$in" && exec env "$@" "${runner[@]}" "$tool/$program$exe" "$input" \
       >"$work/out" 2>"$work/err" </dev/null) &
   pid=$!

@@ -131,10 +131,7 @@ leftovers-as-process-1)
     done
   done
   for kill_run in 1 2; do
-    rm -f "$in/slow.txt"
-    mkfifo "$in/slow.txt"
-    (entries 100000 && exec sleep 60) >"$in/slow.txt" &
-    writer=$!
+    feed_slowly slow.txt entries 100000
     (cd "$in" && exec unshare --pid --fork "$T" slow.txt >/dev/null 2>&1 </dev/null) &
     starter=$!
     sleep 0.5
@@ -171,9 +168,7 @@ closed-streams)
   expect_status 0
   expect_same_file "$host/scripts/quickchat.cs" <(printf '// Generated from /dev/stdin by Tolvane v3\r\n\r\n// header\r\n')
   # All three closed, seen in the middle of a run: each is the null device.
-  rm -f "$in/slow.txt" && mkfifo "$in/slow.txt"
-  (entries 1000 && exec sleep 60) >"$in/slow.txt" &
-  writer=$!
+  feed_slowly slow.txt entries 1000
   (cd "$in" && exec "$T" slow.txt <&- >&- 2>&-) &
   pid=$!
   sleep 0.5
