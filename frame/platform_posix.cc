@@ -53,6 +53,15 @@ void open_if_closed(int fd) {
   }
 }
 
+// A stream for writing on `fd`, which it then owns; nullptr when `fd` is
+// -1 or no stream can be made (errno tells why).
+std::FILE* stream_for(int fd) {
+  if (fd == -1) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (f == nullptr) close(fd);
+  return f;
+}
+
 sigset_t held_mask;  // the signal mask from before the hold
 
 }  // namespace
@@ -142,20 +151,12 @@ std::string follow_links(const std::string& path) {
 }
 
 std::FILE* create_new_file(const std::string& path) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd == -1) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (f == nullptr) close(fd);
-  return f;
+  return stream_for(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
 }
 
 std::FILE* open_device(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd == -1) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (f == nullptr) close(fd);
-  return f;
+  return stream_for(open(path.c_str(), O_WRONLY | O_CLOEXEC));
 }
 
 bool give_attributes_of(std::FILE* file, const std::string& like) {
