@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "generated_from.h"
-#include "input_file.h"
-#include "line_reader.h"
-#include "output_file.h"
-#include "paths.h"
-#include "quoted_pair.h"
+#include "frame/generated_from.h"
+#include "frame/input_file.h"
+#include "frame/line_reader.h"
+#include "frame/output_file.h"
+#include "frame/paths.h"
+#include "frame/quoted_pair.h"
 
 namespace brimmet {
 

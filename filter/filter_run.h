@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "frame/run.h"
 
 namespace brimmet {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "generator_fixture.h"
-#include "test_support.h"
+#include "generator/generator_fixture.h"
+#include "testing/test_support.h"
 
 namespace brimmet {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "filter_run.h"
-#include "frame.h"
+#include "frame/frame.h"
 
 int main(int argc, char** argv) {
   frame::prepare_process();

@@ -1,6 +1,6 @@
 #include "folder_lock.h"
 
-#include "platform.h"
+#include "frame/os/os.h"
 
 namespace frame {
 

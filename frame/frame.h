@@ -4,8 +4,8 @@
 // extraction of T and W.
 #pragma once
 
-#include "arguments.h"
 #include "folder_lock.h"
+#include "frame/os/arguments.h"
 #include "generated_from.h"
 #include "input_file.h"
 #include "line_reader.h"

@@ -1,6 +1,6 @@
 #include "input_file.h"
 
-#include "platform.h"
+#include "frame/os/os.h"
 
 namespace frame {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <utility>
 
-#include "platform.h"
-#include "temporaries.h"
+#include "frame/os/os.h"
+#include "frame/os/temporaries.h"
 
 namespace frame {
 

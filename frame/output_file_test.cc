@@ -13,7 +13,7 @@
 #include <csignal>
 #endif
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

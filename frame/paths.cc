@@ -1,6 +1,6 @@
 #include "paths.h"
 
-#include "platform.h"
+#include "frame/os/os.h"
 
 namespace frame {
 

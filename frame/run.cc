@@ -1,7 +1,7 @@
 #include "run.h"
 
+#include "frame/os/os.h"
 #include "paths.h"
-#include "platform.h"
 
 namespace frame {
 

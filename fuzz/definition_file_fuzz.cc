@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/run.h"
 #include "fuzz_support.h"
-#include "generator_run.h"
-#include "key_codes.h"
-#include "run.h"
-#include "test_support.h"
+#include "generator/generator_run.h"
+#include "generator/key_codes.h"
+#include "testing/test_support.h"
 
 using fuzz_support::check;
 using fuzz_support::crlf;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/quoted_pair.h"
 #include "fuzz_support.h"
-#include "quoted_pair.h"
 
 using fuzz_support::check;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "key_codes.h"
+#include "generator/key_codes.h"
 
 using fuzz_support::check;
 

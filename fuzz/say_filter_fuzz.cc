@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "filter_run.h"
+#include "filter/filter_run.h"
+#include "frame/run.h"
 #include "fuzz_support.h"
-#include "run.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 using fuzz_support::check;
 using fuzz_support::crlf;

@@ -1,6 +1,6 @@
 #include "definition_reader.h"
 
-#include "quoted_pair.h"
+#include "frame/quoted_pair.h"
 
 namespace tolvane {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame/run.h"
 #include "key_codes.h"
 #include "key_maps.h"
 #include "quickchat_script.h"
-#include "run.h"
 
 namespace tolvane {
 

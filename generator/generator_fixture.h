@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "generator_run.h"
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace tolvane {
 

@@ -6,12 +6,12 @@
 
 #include "command_line.h"
 #include "definition_reader.h"
-#include "folder_lock.h"
-#include "input_file.h"
+#include "frame/folder_lock.h"
+#include "frame/input_file.h"
+#include "frame/line_reader.h"
+#include "frame/output_file.h"
+#include "frame/paths.h"
 #include "key_maps.h"
-#include "line_reader.h"
-#include "output_file.h"
-#include "paths.h"
 #include "quickchat_script.h"
 
 namespace tolvane {

@@ -1,6 +1,6 @@
 #include "key_maps.h"
 
-#include "generated_from.h"
+#include "frame/generated_from.h"
 #include "html_text.h"
 #include "label.h"
 

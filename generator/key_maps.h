@@ -7,8 +7,8 @@
 
 #include <string_view>
 
+#include "frame/output_file.h"
 #include "key_codes.h"
-#include "output_file.h"
 
 namespace tolvane {
 

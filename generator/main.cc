@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
+#include "frame/frame.h"
 #include "generator_run.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 #include "quickchat_script.h"
 
-#include "generated_from.h"
+#include "frame/generated_from.h"
 #include "label.h"
 
 namespace tolvane {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "frame/output_file.h"
 #include "key_codes.h"
-#include "output_file.h"
 
 namespace tolvane {
 

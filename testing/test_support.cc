@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform.h"
+#include "frame/os/os.h"
 
 namespace fs = std::filesystem;
 

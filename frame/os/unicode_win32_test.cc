@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform.h"
-#include "test_support.h"
+#include "os.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "os.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform.h"
+#include "os.h"
 
 namespace frame {
 

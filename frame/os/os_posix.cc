@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "os.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "run.h"
+#include "frame/run.h"
 #include "temporaries.h"
 
 namespace frame {

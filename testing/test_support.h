@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "paths.h"
-#include "run.h"
+#include "frame/paths.h"
+#include "frame/run.h"
 
 namespace test_support {
 

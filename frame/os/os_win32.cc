@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "os.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "run.h"
+#include "frame/run.h"
 #include "temporaries.h"
 #include "unicode_win32.h"
 
