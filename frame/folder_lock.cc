@@ -1,12 +1,13 @@
 #include "folder_lock.h"
 
 #include "frame/os/os.h"
+#include "frame/paths.h"
 
 namespace frame {
 
-FolderLock::FolderLock(const std::string& folder)
-    : lock_(lock_folder(folder)) {}
+FolderLock::FolderLock(const std::string& path)
+    : lock_(std::make_unique<os::FolderLock>(folder_of(path))) {}
 
-FolderLock::~FolderLock() { unlock_folder(lock_); }
+FolderLock::~FolderLock() = default;
 
 }  // namespace frame

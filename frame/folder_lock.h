@@ -1,25 +1,31 @@
-// A lock on a folder, held while the object lives, that keeps runs on the
-// same folder from writing their outputs at the same time.
+// A lock on the folder that holds a path, held while the object lives,
+// that keeps runs on the same folder from writing their outputs at the
+// same time.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace frame {
 
-// Waits until no other process holds the lock on `folder`, then holds it.
-// The system releases it when the process ends, however it ends, so no
-// stale lock is ever left behind. A folder that cannot be locked (a file
-// system without locks) is not locked; the run goes on.
+namespace os {
+class FolderLock;
+}
+
+// Waits until no other process holds the lock on the folder that holds
+// `path`, then holds it. The system releases it when the process ends,
+// however it ends, so no stale lock is ever left behind. A folder that
+// cannot be locked (a file system without locks) is not locked; the run
+// goes on.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& folder);
+  explicit FolderLock(const std::string& path);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
-  std::intptr_t lock_;
+  std::unique_ptr<os::FolderLock> lock_;
 };
 
 }  // namespace frame

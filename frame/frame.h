@@ -1,11 +1,10 @@
-// The run frame that both programs share: their command line and console,
-// their directories and paths, line reading, output files that are
+// The run frame that both programs share: their start and end, their
+// directories and paths, line reading, output files that are
 // replaced only when complete, the messages and the end of a run, and the
 // extraction of T and W.
 #pragma once
 
 #include "folder_lock.h"
-#include "frame/os/arguments.h"
 #include "generated_from.h"
 #include "input_file.h"
 #include "line_reader.h"

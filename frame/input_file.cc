@@ -5,7 +5,7 @@
 namespace frame {
 
 InputFile open_input(const std::string& path) {
-  InputFile file(open_for_reading(path));
+  InputFile file(os::open_for_reading(path));
   if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
   return file;
 }

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 
 #include "frame/os/os.h"
 #include "frame/os/temporaries.h"
+#include "frame/paths.h"
 
 namespace frame {
 
@@ -16,12 +18,34 @@ namespace {
 
 constexpr int kTempAttempts = 100;
 
+// The path of the file that writing to `path` would change: where `path`
+// is a symbolic link, the file it leads to, which need not exist yet;
+// otherwise `path` itself. As many links are followed as the system
+// itself would follow, and no more: a loop of links, or a link that
+// cannot be read, leaves the path as it was, which then cannot be
+// written.
+std::string follow_links(const std::string& path) {
+  constexpr int kMaxLinks = 40;
+  std::string behind = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    const std::optional<std::string> to = os::link_destination(behind);
+    if (!to) return behind;
+    if (to->empty()) return path;
+    // A relative link leads on from the folder that holds it.
+    behind = to->front() == kSeparator ? *to : beside(behind, *to);
+  }
+  return path;
+}
+
 // Twelve hex digits that no other run is likely to choose: a temporary's
 // name is never bound to anything a later run shares, such as the process
 // number, which is the same for every run in some containers.
 std::string random_token() {
   static std::uint64_t state = [] {
-    std::uint64_t seed = process_id();
+    // The address of a local differs from run to run where the system
+    // places the stack at random; the clock and the device add the rest.
+    int local = 0;
+    std::uint64_t seed = reinterpret_cast<std::uintptr_t>(&local);
     try {
       std::random_device device;
       seed = seed << 32 ^ device() ^ static_cast<std::uint64_t>(device()) << 20;
@@ -54,19 +78,19 @@ bool OutputFile::open(std::string target) {
   file_path_ = follow_links(target_);
   // A target that could not be replaced at the end fails now, before the
   // run has done any work.
-  switch (target_kind(file_path_)) {
-    case TargetKind::kRefused:
+  bool opened = false;
+  switch (os::target_kind(file_path_)) {
+    case os::TargetKind::kRefused:
       break;
-    case TargetKind::kDevice:
-      direct_ = true;
-      file_ = open_device(file_path_);
+    case os::TargetKind::kDevice:
+      opened = open_device();
       break;
-    case TargetKind::kAbsent:
-    case TargetKind::kFile:
-      create_temporary();
+    case os::TargetKind::kAbsent:
+    case os::TargetKind::kFile:
+      opened = create_temporary();
       break;
   }
-  if (file_ == nullptr) {
+  if (!opened) {
     failed_ = true;
     return false;
   }
@@ -76,18 +100,24 @@ bool OutputFile::open(std::string target) {
   return true;
 }
 
+bool OutputFile::open_device() {
+  direct_ = true;
+  file_ = os::open_device(file_path_);
+  return file_ != nullptr;
+}
+
 // The temporary lies in the target's own folder, so that putting it in
 // place is a rename and not a copy.
 bool OutputFile::create_temporary() {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     const std::string stem = file_path_ + "." + random_token();
     // Created and registered as one, so that no interruption comes between.
-    hold_interruptions();
+    os::hold_interruptions();
     temp_ = stem + ".tmp";
-    file_ = create_new_file(temp_);
+    file_ = os::create_new_file(temp_);
     const int error = errno;
-    if (file_ != nullptr) register_temporary(temp_.c_str());
-    release_interruptions();
+    if (file_ != nullptr) os::register_temporary(temp_.c_str());
+    os::release_interruptions();
     if (file_ != nullptr) {
       stem_ = stem;
       return true;
@@ -140,7 +170,7 @@ bool OutputFile::finish() {
   // What replaces the target must be whole on disk before it does, and
   // look as the target did.
   if (!direct_ && !failed_ &&
-      !(give_attributes_of(file_, file_path_) && sync_file(file_)))
+      !(os::give_attributes_of(file_, file_path_) && os::sync_file(file_)))
     failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
@@ -155,8 +185,8 @@ void OutputFile::discard() {
   if (!temp_.empty()) {
     // Removed before it is forgotten, so that an interruption in between
     // finds it still registered.
-    remove_file(temp_);
-    unregister_temporary(temp_.c_str());
+    os::remove_file(temp_);
+    os::unregister_temporary(temp_.c_str());
     temp_.clear();
   }
 }
@@ -164,18 +194,19 @@ void OutputFile::discard() {
 // The earlier target moves aside under the backup name; a target that
 // does not exist yet has nothing to move.
 bool OutputFile::set_aside() {
-  if (direct_ || target_kind(file_path_) == TargetKind::kAbsent) return true;
+  if (direct_ || os::target_kind(file_path_) == os::TargetKind::kAbsent)
+    return true;
   const std::string backup = stem_ + ".old";
-  if (!replace_file(file_path_, backup)) return false;
+  if (!os::replace_file(file_path_, backup)) return false;
   backup_ = backup;
   return true;
 }
 
 bool OutputFile::put_in_place() {
   if (direct_) return true;
-  if (!replace_file(temp_, file_path_)) return false;
+  if (!os::replace_file(temp_, file_path_)) return false;
   placed_ = true;
-  unregister_temporary(temp_.c_str());
+  os::unregister_temporary(temp_.c_str());
   temp_.clear();
   return true;
 }
@@ -184,41 +215,54 @@ bool OutputFile::put_in_place() {
 // none. A backup that cannot be put back stays where it is, under its
 // own name, so that its content is not lost.
 void OutputFile::restore() {
-  if (placed_ && backup_.empty()) remove_file(file_path_);
+  if (placed_ && backup_.empty()) os::remove_file(file_path_);
   placed_ = false;
-  if (!backup_.empty() && replace_file(backup_, file_path_)) backup_.clear();
+  if (!backup_.empty() && os::replace_file(backup_, file_path_))
+    backup_.clear();
 }
 
 void OutputFile::settle() {
   if (direct_) return;
-  sync_folder_of(file_path_);
-  if (!backup_.empty()) remove_file(backup_);
+  os::sync_folder(folder_of(file_path_));
+  if (!backup_.empty()) os::remove_file(backup_);
   backup_.clear();
 }
 
-OutputFile* commit(std::initializer_list<OutputFile*> outputs) {
+namespace {
+
+using Outputs = std::initializer_list<OutputFile*>;
+
+}  // namespace
+
+// Each step returns the output that it failed on, or nullptr.
+OutputFile* set_every_target_aside(Outputs outputs) {
+  for (OutputFile* output : outputs)
+    if (!output->set_aside()) return output;
+  return nullptr;
+}
+
+OutputFile* put_every_temporary_in_place(Outputs outputs) {
+  for (OutputFile* output : outputs)
+    if (!output->put_in_place()) return output;
+  return nullptr;
+}
+
+OutputFile* commit(Outputs outputs) {
   for (OutputFile* output : outputs)
     if (output->failed_ || output->file_ != nullptr) return output;
-  hold_interruptions();
-  OutputFile* failed = nullptr;
-  if (outputs.size() > 1) {
-    for (OutputFile* output : outputs) {
-      if (!output->set_aside()) {
-        failed = output;
-        break;
-      }
-    }
-  }
-  for (OutputFile* output : outputs) {
-    if (failed == nullptr && !output->put_in_place()) failed = output;
-  }
+  os::hold_interruptions();
+  // A single output replaces its target in one step, which needs no
+  // earlier target set aside.
+  OutputFile* failed =
+      outputs.size() > 1 ? set_every_target_aside(outputs) : nullptr;
+  if (failed == nullptr) failed = put_every_temporary_in_place(outputs);
   for (OutputFile* output : outputs) {
     if (failed != nullptr)
       output->restore();
     else
       output->settle();
   }
-  release_interruptions();
+  os::release_interruptions();
   return failed;
 }
 

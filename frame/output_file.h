@@ -78,10 +78,15 @@ class OutputFile {
   static constexpr std::size_t kBufferSize = 1 << 16;
 
   friend OutputFile* commit(std::initializer_list<OutputFile*> outputs);
+  friend OutputFile* set_every_target_aside(
+      std::initializer_list<OutputFile*> outputs);
+  friend OutputFile* put_every_temporary_in_place(
+      std::initializer_list<OutputFile*> outputs);
 
   bool writable() const { return file_ != nullptr && !failed_; }
   void append(const char* data, std::size_t size);
   void flush_buffer();
+  bool open_device();
   bool create_temporary();
 
   // The steps of commit(), each of which restore() undoes.

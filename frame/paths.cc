@@ -1,7 +1,5 @@
 #include "paths.h"
 
-#include "frame/os/os.h"
-
 namespace frame {
 
 namespace {
@@ -23,12 +21,18 @@ std::size_t last_separator(std::string_view path) {
 
 bool is_drive(std::string_view dir) { return dir.size() == 2 && dir[1] == ':'; }
 
-// The directory part of `path`: the text before its last separator, and
-// before any separators that directly precede that one, so that a doubled
-// separator does not leave an empty last part behind. "" is the root.
-std::string directory_part(std::string_view path, std::size_t cut) {
+// Where the directory part of `path` ends when its last separator is at
+// `cut`: before any separators that directly precede that one, so that a
+// doubled separator does not leave an empty last part behind.
+std::size_t directory_end(std::string_view path, std::size_t cut) {
   while (cut != 0 && is_separator(path[cut - 1])) --cut;
-  return std::string(path.substr(0, cut));
+  return cut;
+}
+
+// The directory part of `path`: the text before its last separator. ""
+// is the root.
+std::string directory_part(std::string_view path, std::size_t cut) {
+  return std::string(path.substr(0, directory_end(path, cut)));
 }
 
 }  // namespace
@@ -57,6 +61,23 @@ std::string parent_directory(std::string_view invocation) {
   // The root of a drive or of the POSIX file system is its own parent.
   if (dir.empty() || is_drive(dir)) return dir;
   return ".";
+}
+
+std::string folder_of(std::string_view path) {
+  const auto cut = last_separator(path);
+  if (cut == npos) return ".";
+  const std::size_t end = directory_end(path, cut);
+  // At a root ("", or a drive "C:") the separator itself names the folder.
+  if (end == 0 || is_drive(path.substr(0, end)))
+    return std::string(path.substr(0, end + 1));
+  return std::string(path.substr(0, end));
+}
+
+std::string beside(std::string_view path, std::string_view name) {
+  const auto cut = last_separator(path);
+  std::string result(cut == npos ? std::string_view()
+                                 : path.substr(0, cut + 1));
+  return result.append(name);
 }
 
 std::string compose_path(std::string_view dir, std::string_view name) {

@@ -9,6 +9,12 @@
 
 namespace frame {
 
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
 // The invocation path after its last separator, or all of it when it
 // holds none: the name the usage text shows.
 std::string_view base_name(std::string_view invocation);
@@ -26,6 +32,18 @@ std::string program_directory(std::string_view invocation);
 // other single name is a folder in the current directory, whose parent
 // is ".".
 std::string parent_directory(std::string_view invocation);
+
+// The folder that holds `path`, as a path that names it: the text before
+// the last separator (and any separators doubled before it), or "." when
+// there is none. At a root the separator stays: "/x" is in "/", "C:\\x"
+// in "C:\\", "\\x" in "\\". So "/Tolvane" is in the root, whereas its
+// program directory is the empty text.
+std::string folder_of(std::string_view path);
+
+// The path of `name` in the folder that holds `path`: `path` up to and
+// including its last separator, then `name`; `name` alone when `path`
+// holds no separator. A relative link leads on from there.
+std::string beside(std::string_view path, std::string_view name);
 
 // "dir/name": the two joined by one separator, nothing else changed.
 std::string compose_path(std::string_view dir, std::string_view name);

@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include <iostream>
+
 #include "frame/os/os.h"
 #include "paths.h"
 
@@ -21,8 +23,16 @@ unsigned closing_pause_ms(const RunOutcome& outcome) {
 int end_run(const RunOutcome& outcome, Console& console) {
   console.out.flush();
   console.err.flush();
-  sleep_ms(closing_pause_ms(outcome));
+  os::sleep_ms(closing_pause_ms(outcome));
   return outcome.status;
+}
+
+int main_of(int argc, char** argv, RunFunction run) {
+  os::prepare_process();
+  Console console{std::cout, std::cerr};
+  os::show_utf8_on_console();
+  const std::vector<std::string> args = os::program_arguments(argc, argv);
+  return end_run(run(args, console), console);
 }
 
 void print_usage(Console& console, std::string_view invocation,

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace frame {
 
@@ -20,12 +22,20 @@ struct RunOutcome {
   bool garbled = false;
 };
 
-// Readies the process for a run, first thing in main. Standard streams
+// One run of a program, from its arguments (the invocation path first) to
+// its outcome, without the closing pause.
+using RunFunction = RunOutcome (*)(const std::vector<std::string>& args,
+                                   Console& console);
+
+// The whole of a program's main. Readies the process: standard streams
 // that were closed when it started are opened on the null device, so that
-// no file the run opens can take their place. An interruption (a signal on
-// POSIX; Ctrl-C, Ctrl-Break or a closed console on Windows) first removes
-// the run's temporaries, then ends the process as it would have ended it.
-void prepare_process();
+// no file the run opens can take their place, and an interruption (a
+// signal on POSIX; Ctrl-C, Ctrl-Break or a closed console on Windows)
+// first removes the run's temporaries, then ends the process as it would
+// have ended it. Then shows UTF-8 text on a Windows console, takes the
+// command line as UTF-8, runs `run` on std::cout and std::cerr, and ends
+// the run: returns the exit status for main to return.
+int main_of(int argc, char** argv, RunFunction run);
 
 // 5000 ms after a failure or a skipped line, else 1000 ms.
 unsigned closing_pause_ms(const RunOutcome& outcome);

@@ -8,8 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "frame/os/os.h"
-
 namespace fs = std::filesystem;
 
 namespace test_support {
@@ -29,7 +27,7 @@ TempDir::TempDir() {
   const fs::path base = fs::temp_directory_path();
   for (;;) {
     fs::path candidate =
-        base / ("quickchat-test-" + std::to_string(frame::process_id()) + "-" +
+        base / ("quickchat-test-" + std::to_string(random()) + "-" +
                 std::to_string(random()) + "-" + std::to_string(counter++));
     if (fs::create_directory(candidate)) {
       path_ = utf8_path(candidate);

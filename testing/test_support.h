@@ -92,8 +92,7 @@ const char* name(Saved form);
 // U+D800) becomes that lone unit in UTF-16: malformed UTF-16.
 std::string saved_as(std::string_view utf8, Saved form);
 
-using RunFunction = frame::RunOutcome (*)(const std::vector<std::string>&,
-                                          frame::Console&);
+using RunFunction = frame::RunFunction;
 
 // What a run left on the console, and how it ended.
 struct RunResult {

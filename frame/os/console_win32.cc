@@ -4,7 +4,7 @@
 
 #include "unicode_win32.h"
 
-namespace frame {
+namespace frame::os {
 
 ConsoleBuffer::ConsoleBuffer(HANDLE console) : console_(console) {
   setp(buffer_, buffer_ + sizeof buffer_);
@@ -52,4 +52,4 @@ bool is_console(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-}  // namespace frame
+}  // namespace frame::os

@@ -6,7 +6,7 @@
 #include <streambuf>
 #include <string>
 
-namespace frame {
+namespace frame::os {
 
 // A stream buffer that writes UTF-8 text to a console as UTF-16, with
 // WriteConsoleW, so that the console shows every character whatever its
@@ -31,4 +31,4 @@ class ConsoleBuffer : public std::streambuf {
 // True when `handle` is a console rather than a file or a pipe.
 bool is_console(HANDLE handle);
 
-}  // namespace frame
+}  // namespace frame::os

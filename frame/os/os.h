@@ -1,35 +1,48 @@
-// The one place where the programs meet the operating system: the
-// directory separator, the closing pause, the process's set-up and the
-// file operations that differ between Windows and POSIX. Each system has
-// its own .cc file.
+// What the frame asks of the operating system: the process's set-up and
+// its command line, the closing pause, interruptions, and the file
+// operations that differ between Windows and POSIX. Each system has its
+// own source file, os_posix.cc or os_win32.cc; nothing above the frame
+// includes this header.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
-namespace frame {
+namespace frame::os {
 
-#ifdef _WIN32
-inline constexpr char kSeparator = '\\';
-#else
-inline constexpr char kSeparator = '/';
-#endif
+// Readies the process for a run, first thing in main. Standard streams
+// that were closed when it started are opened on the null device, so that
+// no file the run opens can take their place. An interruption (a signal on
+// POSIX; Ctrl-C, Ctrl-Break or a closed console on Windows) first removes
+// the run's registered temporaries, then ends the process as it would have
+// ended it.
+void prepare_process();
+
+// The arguments, the invocation path first. On POSIX they are the bytes
+// of argv as they are; on Windows they come from the wide-character
+// command line, split by the C runtime's own rules as argv is, and are
+// converted to UTF-8, so that any name reaches the program whole.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Makes std::cout and std::cerr show the UTF-8 text that the programs
+// write legibly where they are a Windows console, whatever its code page;
+// redirected to a file or a pipe they get the bytes as written. Nothing on
+// POSIX, whose terminals take the bytes as they are.
+void show_utf8_on_console();
 
 // Sleeps for the given number of milliseconds.
 void sleep_ms(unsigned ms);
-
-// prepare_process() of run.h is defined with the rest of each system's
-// code.
 
 // While interruptions are held, an interruption waits until they are
 // released, so that the steps in between happen as one. Holds do not nest.
 void hold_interruptions();
 void release_interruptions();
 
-// Removes a file as an interruption may: nothing is allocated, so that it
-// can be called from a signal handler.
-void remove_file_now(const char* path);
+// Removes a file from within an interruption handler: nothing is
+// allocated, so that a signal handler may call it.
+void remove_file_in_handler(const char* path);
 
 // Opens a file for reading in binary mode; nullptr when it cannot be
 // opened or is a directory.
@@ -44,10 +57,10 @@ enum class TargetKind {
 };
 TargetKind target_kind(const std::string& path);
 
-// The path of the file that writing to `path` would change: where `path`
-// is a symbolic link, the file it leads to, which need not exist yet;
-// otherwise `path` itself. Replacing that file keeps the link.
-std::string follow_links(const std::string& path);
+// Where the symbolic link `path` leads, as the link gives it; nothing when
+// `path` is no link (or none at all), and the empty text for a link that
+// cannot be read. Windows has no links that the programs follow.
+std::optional<std::string> link_destination(const std::string& path);
 
 // Creates a file that must not exist yet, readable and writable by its
 // owner alone, and opens it for writing in binary mode; nullptr when it
@@ -68,9 +81,9 @@ bool give_attributes_of(std::FILE* file, const std::string& like);
 // place; false when the system reports that it could not.
 bool sync_file(std::FILE* file);
 
-// Makes the renames in the folder that holds `path` durable, where the
-// system needs that asked for; failures change nothing that can be undone.
-void sync_folder_of(const std::string& path);
+// Makes the renames in `folder` durable, where the system needs that
+// asked for; failures change nothing that can be undone.
+void sync_folder(const std::string& folder);
 
 // Puts `source` in place of `target`, replacing an existing target in one
 // step. False when it can't, and then both are as they were.
@@ -79,15 +92,27 @@ bool replace_file(const std::string& source, const std::string& target);
 // Removes a file; false when it cannot.
 bool remove_file(const std::string& path);
 
-// Waits for and takes a lock on the folder `path` that no other process
-// holds at the same time; the system releases it when the process ends,
-// however it ends, so it never outlives its run. Returns a handle for
-// unlock_folder(), or kNoLock when the folder cannot be locked.
-inline constexpr std::intptr_t kNoLock = -1;
-std::intptr_t lock_folder(const std::string& path);
-void unlock_folder(std::intptr_t lock);
+// A lock on a folder that no other process holds at the same time, taken
+// when the object is made: it waits until no other process holds it. The
+// system releases it when the process ends, however it ends, so it never
+// outlives its run.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
 
-// A number that tells this process from others running at the same time.
-unsigned long process_id();
+  // False when the folder could not be locked (a file system without
+  // locks): the run goes on without it.
+  bool held() const;
 
-}  // namespace frame
+ private:
+#ifdef _WIN32
+  void* mutex_ = nullptr;  // a named mutex
+#else
+  int folder_ = -1;  // the folder, open and locked
+#endif
+};
+
+}  // namespace frame::os

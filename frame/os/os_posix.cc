@@ -9,11 +9,13 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "frame/run.h"
 #include "temporaries.h"
 
-namespace frame {
+namespace frame::os {
 
 namespace {
 
@@ -31,7 +33,6 @@ sigset_t interruption_set() {
 }
 
 void on_interruption(int sig) {
-  const int saved_errno = errno;
   remove_registered_temporaries();
   // Ends the process by the same signal, so that whoever started it sees
   // the real cause.
@@ -41,7 +42,6 @@ void on_interruption(int sig) {
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
-  errno = saved_errno;
 }
 
 void open_if_closed(int fd) {
@@ -60,6 +60,20 @@ std::FILE* stream_for(int fd) {
   std::FILE* f = fdopen(fd, "wb");
   if (f == nullptr) close(fd);
   return f;
+}
+
+// Gives the file `fd` the owner and group of `like`, or else its group, as
+// far as this process may: only root may give a file away, and any other
+// run may still give it the group of the file it replaces where it belongs
+// to that group. Otherwise the file stays the run's own. True when it
+// belongs to the owner and group of `like`.
+bool give_owner_of(int fd, const struct stat& like) {
+  struct stat own;
+  if (fstat(fd, &own) != 0) return false;
+  if (own.st_uid == like.st_uid && own.st_gid == like.st_gid) return true;
+  if (fchown(fd, like.st_uid, like.st_gid) == 0) return true;
+  return fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0 &&
+         own.st_uid == like.st_uid;
 }
 
 sigset_t held_mask;  // the signal mask from before the hold
@@ -95,7 +109,7 @@ void hold_interruptions() {
 
 void release_interruptions() { sigprocmask(SIG_SETMASK, &held_mask, nullptr); }
 
-void remove_file_now(const char* path) { unlink(path); }
+void remove_file_in_handler(const char* path) { unlink(path); }
 
 std::FILE* open_for_reading(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -129,25 +143,14 @@ TargetKind target_kind(const std::string& path) {
   return kind;
 }
 
-std::string follow_links(const std::string& path) {
-  // As many links as the system itself would follow, and no more: a loop
-  // of links leaves the path as it was, which then cannot be written.
-  constexpr int kMaxLinks = 40;
-  std::string behind = path;
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    struct stat st;
-    if (lstat(behind.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return behind;
-    char link[PATH_MAX];
-    const ssize_t n = readlink(behind.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link) return path;
-    const std::string to(link, static_cast<std::size_t>(n));
-    const auto slash = behind.rfind('/');
-    // A relative link leads on from the folder that holds it.
-    behind = to.front() == '/' || slash == std::string::npos
-                 ? to
-                 : behind.substr(0, slash + 1) + to;
-  }
-  return path;
+std::optional<std::string> link_destination(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    return std::nullopt;
+  char link[PATH_MAX];
+  const ssize_t n = readlink(path.c_str(), link, sizeof link);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link) return "";
+  return std::string(link, static_cast<std::size_t>(n));
 }
 
 std::FILE* create_new_file(const std::string& path) {
@@ -168,15 +171,7 @@ bool give_attributes_of(std::FILE* file, const std::string& like) {
     umask(mask);
     return fchmod(fd, 0666 & ~mask) == 0;
   }
-  // Only root may give a file away; any other run may still give it the
-  // group of the file it replaces where it belongs to that group, and
-  // otherwise the file stays the run's own.
-  struct stat own;
-  if (fstat(fd, &own) == 0 &&
-      (own.st_uid != st.st_uid || own.st_gid != st.st_gid) &&
-      fchown(fd, st.st_uid, st.st_gid) != 0 &&
-      fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-  }
+  give_owner_of(fd, st);
   return fchmod(fd, st.st_mode & 0777) == 0;  // no set-id or sticky bits
 }
 
@@ -186,11 +181,7 @@ bool sync_file(std::FILE* file) {
   return errno == EINVAL || errno == ENOTSUP || errno == EROFS;
 }
 
-void sync_folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
+void sync_folder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd == -1) return;
   fsync(fd);
@@ -203,22 +194,26 @@ bool replace_file(const std::string& source, const std::string& target) {
 
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
-std::intptr_t lock_folder(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd == -1) return kNoLock;
-  while (flock(fd, LOCK_EX) != 0) {
+FolderLock::FolderLock(const std::string& folder)
+    : folder_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  while (folder_ != -1 && flock(folder_, LOCK_EX) != 0) {
     if (errno != EINTR) {
-      close(fd);
-      return kNoLock;
+      close(folder_);
+      folder_ = -1;
     }
   }
-  return fd;
 }
 
-void unlock_folder(std::intptr_t lock) {
-  if (lock != kNoLock) close(static_cast<int>(lock));
+FolderLock::~FolderLock() {
+  if (folder_ != -1) close(folder_);
 }
 
-unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+bool FolderLock::held() const { return folder_ != -1; }
 
-}  // namespace frame
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void show_utf8_on_console() {}
+
+}  // namespace frame::os

@@ -35,7 +35,7 @@ std::string read_all(std::FILE* f) {
 TEST(Platform, CreateNewFileWritesBytesAsTheyAreAndRefusesAnExistingFile) {
   TempDir dir;
   const std::string path = dir.file("new.txt");
-  std::FILE* f = frame::create_new_file(path);
+  std::FILE* f = frame::os::create_new_file(path);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(std::fwrite(kAwkward.data(), 1, kAwkward.size(), f),
             kAwkward.size());
@@ -43,7 +43,7 @@ TEST(Platform, CreateNewFileWritesBytesAsTheyAreAndRefusesAnExistingFile) {
   EXPECT_EQ(read_file(path), kAwkward);
 
   errno = 0;
-  EXPECT_EQ(frame::create_new_file(path), nullptr);
+  EXPECT_EQ(frame::os::create_new_file(path), nullptr);
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(read_file(path), kAwkward);
 }
@@ -51,14 +51,14 @@ TEST(Platform, CreateNewFileWritesBytesAsTheyAreAndRefusesAnExistingFile) {
 TEST(Platform, OpenForReadingReadsBytesAsTheyAreAndRefusesAFolder) {
   TempDir dir;
   write_file(dir.file("in.txt"), kAwkward);
-  std::FILE* f = frame::open_for_reading(dir.file("in.txt"));
+  std::FILE* f = frame::os::open_for_reading(dir.file("in.txt"));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(read_all(f), kAwkward);
   std::fclose(f);
 
   std::filesystem::create_directory(dir.file("folder"));
-  EXPECT_EQ(frame::open_for_reading(dir.file("folder")), nullptr);
-  EXPECT_EQ(frame::open_for_reading(dir.file("missing")), nullptr);
+  EXPECT_EQ(frame::os::open_for_reading(dir.file("folder")), nullptr);
+  EXPECT_EQ(frame::os::open_for_reading(dir.file("missing")), nullptr);
 }
 
 TEST(Platform, ReplaceFileReplacesAnExistingTarget) {
@@ -66,12 +66,12 @@ TEST(Platform, ReplaceFileReplacesAnExistingTarget) {
   const std::string source = dir.file("new.tmp"), target = dir.file("out.txt");
   write_file(source, "new");
   write_file(target, "old");
-  ASSERT_TRUE(frame::replace_file(source, target));
+  ASSERT_TRUE(frame::os::replace_file(source, target));
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"out.txt"});
 
   // Without a source nothing changes.
-  EXPECT_FALSE(frame::replace_file(source, target));
+  EXPECT_FALSE(frame::os::replace_file(source, target));
   EXPECT_EQ(read_file(target), "new");
 
   // A target that is held open for reading: POSIX replaces it at once,
@@ -79,7 +79,7 @@ TEST(Platform, ReplaceFileReplacesAnExistingTarget) {
   write_file(source, "newer");
   std::FILE* reader = std::fopen(target.c_str(), "rb");
   ASSERT_NE(reader, nullptr);
-  const bool replaced = frame::replace_file(source, target);
+  const bool replaced = frame::os::replace_file(source, target);
   EXPECT_EQ(read_all(reader), "new");
   std::fclose(reader);
   EXPECT_EQ(read_file(target), replaced ? "newer" : "new");
@@ -88,8 +88,8 @@ TEST(Platform, ReplaceFileReplacesAnExistingTarget) {
 TEST(Platform, RemoveFile) {
   TempDir dir;
   write_file(dir.file("x"), "x");
-  EXPECT_TRUE(frame::remove_file(dir.file("x")));
-  EXPECT_FALSE(frame::remove_file(dir.file("x")));
+  EXPECT_TRUE(frame::os::remove_file(dir.file("x")));
+  EXPECT_FALSE(frame::os::remove_file(dir.file("x")));
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{});
 }
 

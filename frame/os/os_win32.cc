@@ -6,12 +6,25 @@
 #include <windows.h>
 #include <cerrno>
 #include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "frame/run.h"
+#include "console_win32.h"
 #include "temporaries.h"
 #include "unicode_win32.h"
 
-namespace frame {
+// The C runtime's own splitting of the wide command line, the one that
+// gives a wide main its argv by the rules that split argv for main.
+// msvcrt.dll exports it; MinGW's public headers do not declare it.
+struct StartupInfo {
+  int new_mode;  // for _set_new_mode: 0, as the runtime has it by default
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env,
+                              int expand_wildcards, StartupInfo* info);
+
+namespace frame::os {
 
 namespace {
 
@@ -51,6 +64,35 @@ std::FILE* stream_for(HANDLE handle) {
   return f;
 }
 
+// Puts a console buffer under a stream whose handle is a console, and the
+// stream's own buffer back when the program ends.
+class ConsoleStream {
+ public:
+  ConsoleStream(std::ostream& stream, DWORD handle)
+      : stream_(stream), console_(GetStdHandle(handle)) {
+    if (!is_console(console_)) return;
+    buffer_.emplace(console_);
+    stream_.flush();
+    own_buffer_ = stream_.rdbuf(&*buffer_);
+    // Every output reaches the console at once, as it did before, so that
+    // standard output and standard error keep their order there.
+    stream_.setf(std::ios::unitbuf);
+  }
+  ~ConsoleStream() {
+    if (own_buffer_ == nullptr) return;
+    stream_.flush();
+    stream_.rdbuf(own_buffer_);
+  }
+  ConsoleStream(const ConsoleStream&) = delete;
+  ConsoleStream& operator=(const ConsoleStream&) = delete;
+
+ private:
+  std::ostream& stream_;
+  HANDLE console_;
+  std::optional<ConsoleBuffer> buffer_;
+  std::streambuf* own_buffer_ = nullptr;
+};
+
 }  // namespace
 
 void sleep_ms(unsigned ms) { Sleep(ms); }
@@ -66,7 +108,7 @@ void release_interruptions() { ReleaseSRWLockExclusive(&interruption_lock); }
 
 // The console handler runs on a thread of its own, where converting the
 // path is safe.
-void remove_file_now(const char* path) {
+void remove_file_in_handler(const char* path) {
   DeleteFileW(system_path(path).c_str());
 }
 
@@ -86,7 +128,9 @@ TargetKind target_kind(const std::string& path) {
 }
 
 // Links are rare on Windows and replacing one replaces the link itself.
-std::string follow_links(const std::string& path) { return path; }
+std::optional<std::string> link_destination(const std::string&) {
+  return std::nullopt;
+}
 
 std::FILE* create_new_file(const std::string& path) {
   // Shared for deletion, so that the console handler can remove it while
@@ -117,7 +161,7 @@ bool sync_file(std::FILE* file) {
 }
 
 // Every move is made with MOVEFILE_WRITE_THROUGH instead.
-void sync_folder_of(const std::string&) {}
+void sync_folder(const std::string&) {}
 
 bool replace_file(const std::string& source, const std::string& target) {
   // A plain rename does not replace an existing file on Windows.
@@ -129,17 +173,11 @@ bool remove_file(const std::string& path) {
   return DeleteFileW(system_path(path).c_str()) != 0;
 }
 
-std::intptr_t lock_folder(const std::string& path) {
-  // A folder cannot be locked itself: the lock is a mutex named for the
-  // folder's full path, which the system releases when its holder ends.
-  const std::wstring folder = system_path(path);
-  const DWORD size = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return kNoLock;
-  std::wstring full(size, L'\0');
-  const DWORD length =
-      GetFullPathNameW(folder.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return kNoLock;
-  full.resize(length);
+// A folder cannot be locked itself: the lock is a mutex named for the
+// folder's full path, which the system releases when its holder ends.
+FolderLock::FolderLock(const std::string& folder) {
+  const std::wstring full = full_path(system_path(folder));
+  if (full.empty()) return;
   // Windows names ignore case, and so does the lock's (for ASCII letters).
   unsigned long long hash = 14695981039346656037ull;  // FNV-1a
   for (wchar_t c : full) {
@@ -150,23 +188,44 @@ std::intptr_t lock_folder(const std::string& path) {
   for (int shift = 60; shift >= 0; shift -= 4)
     name += L"0123456789abcdef"[(hash >> shift) & 0xf];
   const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) return kNoLock;
+  if (mutex == nullptr) return;
   const DWORD waited = WaitForSingleObject(mutex, INFINITE);
   // An abandoned mutex belonged to a run that ended: it is ours now.
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
     CloseHandle(mutex);
-    return kNoLock;
+    return;
   }
-  return reinterpret_cast<std::intptr_t>(mutex);
+  mutex_ = mutex;
 }
 
-void unlock_folder(std::intptr_t lock) {
-  if (lock == kNoLock) return;
-  const auto mutex = reinterpret_cast<HANDLE>(lock);
-  ReleaseMutex(mutex);
-  CloseHandle(mutex);
+FolderLock::~FolderLock() {
+  if (mutex_ == nullptr) return;
+  ReleaseMutex(mutex_);
+  CloseHandle(mutex_);
 }
 
-unsigned long process_id() { return GetCurrentProcessId(); }
+bool FolderLock::held() const { return mutex_ != nullptr; }
 
-}  // namespace frame
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  int wide_argc = 0;
+  wchar_t** wide_argv = nullptr;
+  wchar_t** environment = nullptr;
+  StartupInfo info{0};
+  // No wildcards are expanded, as in argv.
+  if (__wgetmainargs(&wide_argc, &wide_argv, &environment, 0, &info) < 0 ||
+      wide_argv == nullptr)
+    return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(wide_argc));
+  for (int i = 0; i < wide_argc; ++i) args.push_back(utf8(wide_argv[i]));
+  return args;
+}
+
+void show_utf8_on_console() {
+  // Made once, on the first call, after the standard streams, and so
+  // undone before they are flushed for the last time.
+  static ConsoleStream out(std::cout, STD_OUTPUT_HANDLE);
+  static ConsoleStream err(std::cerr, STD_ERROR_HANDLE);
+}
+
+}  // namespace frame::os

@@ -4,7 +4,7 @@
 
 #include "os.h"
 
-namespace frame {
+namespace frame::os {
 
 namespace {
 
@@ -30,8 +30,8 @@ void unregister_temporary(const char* path) {
 
 void remove_registered_temporaries() {
   for (auto& slot : registered) {
-    if (const char* path = slot.exchange(nullptr)) remove_file_now(path);
+    if (const char* path = slot.exchange(nullptr)) remove_file_in_handler(path);
   }
 }
 
-}  // namespace frame
+}  // namespace frame::os

@@ -2,7 +2,7 @@
 // that an interruption can remove them before the process ends.
 #pragma once
 
-namespace frame {
+namespace frame::os {
 
 // Registers the path of a temporary just created. The text must stay
 // valid and unchanged until it is unregistered. A run has a few outputs;
@@ -17,4 +17,4 @@ void unregister_temporary(const char* path);
 // Removes every registered temporary. Safe in a signal handler.
 void remove_registered_temporaries();
 
-}  // namespace frame
+}  // namespace frame::os

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-namespace frame {
+#include <climits>
+
+namespace frame::os {
 
 namespace {
 
@@ -13,9 +15,8 @@ bool has_prefix(std::wstring_view text, std::wstring_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The full path that the system would make of `path` (relative to the
-// current directory, separators made backslashes, "." and ".." resolved);
-// empty when it cannot.
+}  // namespace
+
 std::wstring full_path(const std::wstring& path) {
   std::wstring full(kPlainPathLimit, L'\0');
   for (;;) {
@@ -30,25 +31,30 @@ std::wstring full_path(const std::wstring& path) {
   }
 }
 
-}  // namespace
-
+// A text that does not fit the system's int count, or that the system
+// cannot convert, becomes the empty text, which names no file: the call
+// that uses it fails, as it should, instead of working on part of it.
 std::wstring wide(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
+  if (utf8.empty() || utf8.size() > INT_MAX) return std::wstring();
   const int size = static_cast<int>(utf8.size());
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (n <= 0) return std::wstring();
   std::wstring text(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), n);
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), n) != n)
+    return std::wstring();
   return text;
 }
 
 std::string utf8(std::wstring_view wide) {
-  if (wide.empty()) return std::string();
+  if (wide.empty() || wide.size() > INT_MAX) return std::string();
   const int size = static_cast<int>(wide.size());
   const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0,
                                     nullptr, nullptr);
+  if (n <= 0) return std::string();
   std::string text(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr,
-                      nullptr);
+  if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n,
+                          nullptr, nullptr) != n)
+    return std::string();
   return text;
 }
 
@@ -77,4 +83,4 @@ std::wstring system_path(std::string_view utf8) {
   return L"\\\\?\\" + full;
 }
 
-}  // namespace frame
+}  // namespace frame::os

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace frame {
+namespace frame::os {
 
 // UTF-8 as UTF-16; bytes that are not UTF-8 become U+FFFD.
 std::wstring wide(std::string_view utf8);
@@ -25,4 +25,9 @@ std::size_t complete_utf8(std::string_view text);
 // \\?\ or \\.\ form stays as it is.
 std::wstring system_path(std::string_view utf8);
 
-}  // namespace frame
+// The full path that the system makes of `path`: relative to the current
+// folder, separators made backslashes, "." and ".." resolved; empty when
+// it cannot.
+std::wstring full_path(const std::wstring& path);
+
+}  // namespace frame::os

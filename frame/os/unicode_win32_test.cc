@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "os.h"
@@ -16,14 +17,15 @@ namespace fs = std::filesystem;
 TEST(UnicodeWin32, Utf8AndUtf16) {
   const std::string text = "Ключ 游戏 主机 Mon Jeu é \U0001F600";
   const std::wstring wide_text = L"Ключ 游戏 主机 Mon Jeu é \U0001F600";
-  EXPECT_EQ(frame::wide(text), wide_text);
-  EXPECT_EQ(frame::utf8(wide_text), text);
-  EXPECT_EQ(frame::wide(""), L"");
-  EXPECT_EQ(frame::utf8(L""), "");
-  EXPECT_EQ(frame::wide("a\xFF"
-                        "b"),
+  EXPECT_EQ(frame::os::wide(text), wide_text);
+  EXPECT_EQ(frame::os::utf8(wide_text), text);
+  EXPECT_EQ(frame::os::wide(""), L"");
+  EXPECT_EQ(frame::os::utf8(L""), "");
+  EXPECT_EQ(frame::os::wide("a\xFF"
+                            "b"),
             L"a\uFFFDb");
-  EXPECT_EQ(frame::utf8(std::wstring{L'a', wchar_t(0xD800), L'b'}), "a\uFFFDb");
+  EXPECT_EQ(frame::os::utf8(std::wstring{L'a', wchar_t(0xD800), L'b'}),
+            "a\uFFFDb");
 }
 
 TEST(UnicodeWin32, CompleteUtf8) {
@@ -42,7 +44,7 @@ TEST(UnicodeWin32, CompleteUtf8) {
       {"\x9A\x9A\x9A\x9A", 4},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(frame::complete_utf8(c.text), c.whole) << c.text;
+    EXPECT_EQ(frame::os::complete_utf8(c.text), c.whole) << c.text;
 }
 
 TEST(UnicodeWin32, OnlyLongPathsTakeTheLongForm) {
@@ -64,7 +66,7 @@ TEST(UnicodeWin32, OnlyLongPathsTakeTheLongForm) {
       {"\\\\?\\C:\\" + long_name, L"\\\\?\\C:\\" + wide_long},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(frame::system_path(c.path), c.system) << c.path;
+    EXPECT_EQ(frame::os::system_path(c.path), c.system) << c.path;
 }
 
 // Every file call of the platform layer, on names beyond any code page and
@@ -77,28 +79,30 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
                                  dir.file(deep), deep};
   const test_support::InFolder in_dir(dir.path());
   for (const std::string& folder : folders) {
-    fs::create_directories(fs::path(frame::system_path(folder)));
+    fs::create_directories(fs::path(frame::os::system_path(folder)));
     const std::string target = folder + "\\定义.txt", temp = target + ".tmp";
-    EXPECT_EQ(frame::target_kind(target), frame::TargetKind::kAbsent) << folder;
-    const std::intptr_t lock = frame::lock_folder(folder);
-    EXPECT_NE(lock, frame::kNoLock) << folder;
-    std::FILE* out = frame::create_new_file(temp);
+    EXPECT_EQ(frame::os::target_kind(target), frame::os::TargetKind::kAbsent)
+        << folder;
+    auto lock = std::make_unique<frame::os::FolderLock>(folder);
+    EXPECT_TRUE(lock->held()) << folder;
+    std::FILE* out = frame::os::create_new_file(temp);
     ASSERT_NE(out, nullptr) << folder;
     EXPECT_GE(std::fputs("\"Hi\" \"Привет\"\n", out), 0);
-    EXPECT_TRUE(frame::sync_file(out)) << folder;
+    EXPECT_TRUE(frame::os::sync_file(out)) << folder;
     EXPECT_EQ(std::fclose(out), 0);
-    EXPECT_TRUE(frame::replace_file(temp, target)) << folder;
-    EXPECT_EQ(frame::target_kind(target), frame::TargetKind::kFile) << folder;
-    frame::unlock_folder(lock);
-    std::FILE* in = frame::open_for_reading(target);
+    EXPECT_TRUE(frame::os::replace_file(temp, target)) << folder;
+    EXPECT_EQ(frame::os::target_kind(target), frame::os::TargetKind::kFile)
+        << folder;
+    lock.reset();
+    std::FILE* in = frame::os::open_for_reading(target);
     ASSERT_NE(in, nullptr) << folder;
     char line[64] = {};
     EXPECT_NE(std::fgets(line, sizeof line, in), nullptr);
     EXPECT_STREQ(line, "\"Hi\" \"Привет\"\n") << folder;
     std::fclose(in);
-    EXPECT_TRUE(frame::remove_file(target)) << folder;
-    EXPECT_FALSE(frame::remove_file(target)) << folder;
-    EXPECT_EQ(frame::open_for_reading(target), nullptr) << folder;
+    EXPECT_TRUE(frame::os::remove_file(target)) << folder;
+    EXPECT_FALSE(frame::os::remove_file(target)) << folder;
+    EXPECT_EQ(frame::os::open_for_reading(target), nullptr) << folder;
   }
 }
 
