@@ -46,6 +46,7 @@ class FilterRun {
 
  private:
   bool open_list();
+  void write_preamble();
   bool filter_input();
   void filter_line(std::string_view line);
   bool close_list();
@@ -64,9 +65,12 @@ bool FilterRun::open_list() {
     frame::report_open_failure(console_, invocation_, list_.target());
     return false;
   }
+  return true;
+}
+
+void FilterRun::write_preamble() {
   frame::write_generated_from(list_, input_, kLabel);
   list_.write("\n");
-  return true;
 }
 
 void FilterRun::filter_line(std::string_view line) {
@@ -106,11 +110,12 @@ bool FilterRun::close_list() {
 }
 
 frame::RunOutcome FilterRun::run() {
-  if (open_list() && filter_input() && close_list()) {
-    console_.out << "Created " << kListName << ".\n"
-                 << count_ << " quickchats.\n";
-    outcome_.status = 0;
-  }
+  if (!open_list()) return outcome_;
+  write_preamble();
+  if (!filter_input() || !close_list()) return outcome_;
+  console_.out << "Created " << kListName << ".\n"
+               << count_ << " quickchats.\n";
+  outcome_.status = 0;
   return outcome_;
 }
 

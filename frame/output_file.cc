@@ -230,7 +230,7 @@ void OutputFile::settle() {
 
 namespace {
 
-using Outputs = std::initializer_list<OutputFile*>;
+using Outputs = std::span<OutputFile* const>;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -77,11 +78,11 @@ class OutputFile {
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
 
-  friend OutputFile* commit(std::initializer_list<OutputFile*> outputs);
+  friend OutputFile* commit(std::span<OutputFile* const> outputs);
   friend OutputFile* set_every_target_aside(
-      std::initializer_list<OutputFile*> outputs);
+      std::span<OutputFile* const> outputs);
   friend OutputFile* put_every_temporary_in_place(
-      std::initializer_list<OutputFile*> outputs);
+      std::span<OutputFile* const> outputs);
 
   bool writable() const { return file_ != nullptr && !failed_; }
   void append(const char* data, std::size_t size);
@@ -114,6 +115,9 @@ class OutputFile {
 // new file in place is undone by putting them back; a single output simply
 // replaces its target in one step. Interruptions wait until it is done.
 // Returns nullptr when all are in place, else the output that failed.
-OutputFile* commit(std::initializer_list<OutputFile*> outputs);
+OutputFile* commit(std::span<OutputFile* const> outputs);
+inline OutputFile* commit(std::initializer_list<OutputFile*> outputs) {
+  return commit(std::span(outputs.begin(), outputs.size()));
+}
 
 }  // namespace frame

@@ -1,5 +1,6 @@
 #include "generator_run.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -35,9 +36,17 @@ class GeneratorRun {
   frame::RunOutcome run();
 
  private:
+  // The three outputs, in the order in which they are opened.
+  std::array<frame::OutputFile*, 3> outputs() {
+    return {&script_file_, &fkeys_file_, &numpad_file_};
+  }
+  bool any_output_failed();
+
   bool open_outputs();
+  void write_preambles();
   bool copy_header();
   bool read_definitions();
+  void write_trailers();
   bool close_outputs();
   // Reports that `path` cannot be opened, and returns false for the step
   // to return: the run ends there.
@@ -59,19 +68,29 @@ bool GeneratorRun::report_cannot_open(std::string_view path) {
   return false;
 }
 
+bool GeneratorRun::any_output_failed() {
+  for (const frame::OutputFile* file : outputs())
+    if (file->failed()) return true;
+  return false;
+}
+
 bool GeneratorRun::open_outputs() {
   const std::string program = frame::program_directory(invocation_);
-  const std::string parent = frame::parent_directory(invocation_);
   const char* ext = settings_.extension();
-  if (!script_file_.open(frame::compose_path(parent, kScriptName)))
-    return report_cannot_open(script_file_.target());
-  if (!fkeys_file_.open(frame::compose_path(program, "MapFKeys", ext)))
-    return report_cannot_open(fkeys_file_.target());
-  if (!numpad_file_.open(frame::compose_path(program, "MapNumpad", ext)))
-    return report_cannot_open(numpad_file_.target());
+  const std::array<std::string, 3> targets = {
+      frame::compose_path(frame::parent_directory(invocation_), kScriptName),
+      frame::compose_path(program, "MapFKeys", ext),
+      frame::compose_path(program, "MapNumpad", ext)};
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    frame::OutputFile& file = *outputs()[i];
+    if (!file.open(targets[i])) return report_cannot_open(file.target());
+  }
+  return true;
+}
+
+void GeneratorRun::write_preambles() {
   script_.preamble(settings_.definition);
   maps_.preamble(settings_.definition);
-  return true;
 }
 
 bool GeneratorRun::copy_header() {
@@ -103,30 +122,28 @@ bool GeneratorRun::read_definitions() {
   frame::LineReader reader(input.get());
   std::string_view line;
   // A failed write makes the run fail anyway, so reading stops with it.
-  while (reader.next(line) && !script_file_.failed() && !fkeys_file_.failed() &&
-         !numpad_file_.failed())
-    definitions.read(line);
+  while (reader.next(line) && !any_output_failed()) definitions.read(line);
   if (reader.failed()) {
     frame::report_read_failure(console_, invocation_, settings_.definition);
     return false;
   }
-  maps_.trailer();
   count_ = definitions.count();
   return true;
 }
+
+void GeneratorRun::write_trailers() { maps_.trailer(); }
 
 // Finishes all three outputs before any of them replaces its target, and
 // then replaces the three as one, so that a failed run leaves every
 // earlier output as it was.
 bool GeneratorRun::close_outputs() {
-  for (frame::OutputFile* file : {&script_file_, &fkeys_file_, &numpad_file_}) {
+  for (frame::OutputFile* file : outputs()) {
     if (!file->finish()) {
       frame::report_write_failure(console_, invocation_, file->target());
       return false;
     }
   }
-  const frame::OutputFile* failed =
-      frame::commit({&script_file_, &fkeys_file_, &numpad_file_});
+  const frame::OutputFile* failed = frame::commit(outputs());
   if (failed == nullptr) return true;
   frame::report_write_failure(console_, invocation_, failed->target());
   return false;
@@ -142,12 +159,14 @@ void GeneratorRun::print_summary(std::int64_t count) {
 frame::RunOutcome GeneratorRun::run() {
   // Runs in the same tool folder take turns, so that the three outputs
   // always come from one run.
-  const frame::FolderLock lock(frame::program_directory(invocation_));
-  if (open_outputs() && copy_header() && read_definitions() &&
-      close_outputs()) {
-    print_summary(count_);
-    outcome_.status = 0;
-  }
+  const frame::FolderLock lock{std::string(invocation_)};
+  if (!open_outputs()) return outcome_;
+  write_preambles();
+  if (!copy_header() || !read_definitions()) return outcome_;
+  write_trailers();
+  if (!close_outputs()) return outcome_;
+  print_summary(count_);
+  outcome_.status = 0;
   return outcome_;
 }
 
