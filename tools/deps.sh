@@ -24,6 +24,11 @@ NATIVE_PACKAGES=(cmake ninja-build g++ googletest)
 
 # What the Windows build and its tests need: the cross compiler and Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)
-# What the libFuzzer targets need: clang and its sanitizer runtimes.
-CLANG_VERSION=14
+# What the libFuzzer targets need: clang and its sanitizer runtimes. The
+# version is the one that the fuzz preset names as its compiler
+# (clang++-N), so that presets and scripts name it in one place; the
+# formatter is of the same version.
+CLANG_VERSION=$(sed -n 's/.*"CMAKE_CXX_COMPILER": "clang++-\([0-9]*\)".*/\1/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../CMakePresets.json")
+[ -n "$CLANG_VERSION" ] || { echo "error: the fuzz preset names no clang++-N compiler" >&2; exit 1; }
 FUZZ_PACKAGES=("clang-$CLANG_VERSION" "libclang-rt-$CLANG_VERSION-dev")

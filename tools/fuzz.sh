@@ -27,7 +27,7 @@ for t in "${targets[@]}"; do
 done
 
 need_packages "${NATIVE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
-cmake --preset fuzz -DCMAKE_CXX_COMPILER="clang++-$CLANG_VERSION" >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 # Each length of run has its own folder, with its own copy of the
