@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame/commit.h"
 #include "frame/generated_from.h"
 #include "frame/input_file.h"
 #include "frame/line_reader.h"
 #include "frame/output_file.h"
 #include "frame/paths.h"
 #include "frame/quoted_pair.h"
+#include "frame/recovery.h"
 
 namespace brimmet {
 
@@ -45,6 +47,7 @@ class FilterRun {
   frame::RunOutcome run();
 
  private:
+  std::string list_target() const;
   bool open_list();
   void write_preamble();
   bool filter_input();
@@ -59,9 +62,12 @@ class FilterRun {
   std::int64_t count_ = 0;
 };
 
+std::string FilterRun::list_target() const {
+  return frame::compose_path(frame::program_directory(invocation_), kListName);
+}
+
 bool FilterRun::open_list() {
-  if (!list_.open(frame::compose_path(frame::program_directory(invocation_),
-                                      kListName))) {
+  if (!list_.open(list_target())) {
     frame::report_open_failure(console_, invocation_, list_.target());
     return false;
   }
@@ -104,12 +110,16 @@ bool FilterRun::filter_input() {
 }
 
 bool FilterRun::close_list() {
-  if (list_.finish() && frame::commit({&list_}) == nullptr) return true;
-  frame::report_write_failure(console_, invocation_, list_.target());
-  return false;
+  frame::OutputFile* const outputs[] = {&list_};
+  return frame::finish_and_commit(console_, invocation_, outcome_, outputs);
 }
 
 frame::RunOutcome FilterRun::run() {
+  // Runs of the filter may go on beside each other: of what they leave,
+  // only the temporaries of runs that have ended are removed.
+  const std::string targets[] = {list_target()};
+  frame::put_right(console_, invocation_, outcome_, targets,
+                   frame::Leftovers::kTemporaries);
   if (!open_list()) return outcome_;
   write_preamble();
   if (!filter_input() || !close_list()) return outcome_;

@@ -1,16 +1,13 @@
 #include "output_file.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstring>
-#include <optional>
-#include <random>
 #include <utility>
 
 #include "frame/os/os.h"
 #include "frame/os/temporaries.h"
-#include "frame/paths.h"
+#include "links.h"
+#include "token.h"
 
 namespace frame {
 
@@ -18,56 +15,11 @@ namespace {
 
 constexpr int kTempAttempts = 100;
 
-// The path of the file that writing to `path` would change: where `path`
-// is a symbolic link, the file it leads to, which need not exist yet;
-// otherwise `path` itself. As many links are followed as the system
-// itself would follow, and no more: a loop of links, or a link that
-// cannot be read, leaves the path as it was, which then cannot be
-// written.
-std::string follow_links(const std::string& path) {
-  constexpr int kMaxLinks = 40;
-  std::string behind = path;
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    const std::optional<std::string> to = os::link_destination(behind);
-    if (!to) return behind;
-    if (to->empty()) return path;
-    // A relative link leads on from the folder that holds it.
-    behind = to->front() == kSeparator ? *to : beside(behind, *to);
-  }
-  return path;
-}
-
-// Twelve hex digits that no other run is likely to choose: a temporary's
-// name is never bound to anything a later run shares, such as the process
-// number, which is the same for every run in some containers.
-std::string random_token() {
-  static std::uint64_t state = [] {
-    // The address of a local differs from run to run where the system
-    // places the stack at random; the clock and the device add the rest.
-    int local = 0;
-    std::uint64_t seed = reinterpret_cast<std::uintptr_t>(&local);
-    try {
-      std::random_device device;
-      seed = seed << 32 ^ device() ^ static_cast<std::uint64_t>(device()) << 20;
-    } catch (...) {
-    }
-    const auto now = std::chrono::high_resolution_clock::now();
-    return seed ^ static_cast<std::uint64_t>(now.time_since_epoch().count());
-  }();
-  // SplitMix64: each call a fresh value, also after a name was taken.
-  std::uint64_t z = state += 0x9e3779b97f4a7c15ull;
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  z ^= z >> 31;
-  char hex[13];
-  std::snprintf(hex, sizeof hex, "%012llx",
-                static_cast<unsigned long long>(z & 0xffffffffffffull));
-  return hex;
-}
-
 }  // namespace
 
-OutputFile::OutputFile() : buffer_(new char[kBufferSize]) {}
+OutputFile::OutputFile()
+    : temporary_(std::make_unique<os::HeldFile>()),
+      buffer_(new char[kBufferSize]) {}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -106,25 +58,34 @@ bool OutputFile::open_device() {
   return file_ != nullptr;
 }
 
+std::string OutputFile::temporary_path(std::string_view stage) const {
+  std::string path = file_path_;
+  path.append(1, '.').append(token_).append(1, '.').append(stage);
+  return path;
+}
+
 // The temporary lies in the target's own folder, so that putting it in
-// place is a rename and not a copy.
+// place is a rename and not a copy. Its name has the run's token, unless
+// that name is taken, which only a file made for the purpose could do.
 bool OutputFile::create_temporary() {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    const std::string stem = file_path_ + "." + random_token();
+    token_ = attempt == 0 ? run_token() : random_token();
     // Created and registered as one, so that no interruption comes between.
     os::hold_interruptions();
-    temp_ = stem + ".tmp";
-    file_ = os::create_new_file(temp_);
+    file_ = temporary_->create(temporary_path("tmp"));
     const int error = errno;
-    if (file_ != nullptr) os::register_temporary(temp_.c_str());
-    os::release_interruptions();
-    if (file_ != nullptr) {
-      stem_ = stem;
-      return true;
+    if (file_ != nullptr && !os::register_temporary(temporary_.get())) {
+      // An interruption could not remove it: no output without that.
+      std::fclose(file_);
+      file_ = nullptr;
+      temporary_->remove();
+      os::release_interruptions();
+      return false;
     }
-    if (error != EEXIST) break;
+    os::release_interruptions();
+    if (file_ != nullptr) return true;
+    if (error != EEXIST) return false;
   }
-  temp_.clear();
   return false;
 }
 
@@ -182,88 +143,12 @@ void OutputFile::discard() {
     std::fclose(file_);
     file_ = nullptr;
   }
-  if (!temp_.empty()) {
-    // Removed before it is forgotten, so that an interruption in between
-    // finds it still registered.
-    os::remove_file(temp_);
-    os::unregister_temporary(temp_.c_str());
-    temp_.clear();
-  }
-}
-
-// The earlier target moves aside under the backup name; a target that
-// does not exist yet has nothing to move.
-bool OutputFile::set_aside() {
-  if (direct_ || os::target_kind(file_path_) == os::TargetKind::kAbsent)
-    return true;
-  const std::string backup = stem_ + ".old";
-  if (!os::replace_file(file_path_, backup)) return false;
-  backup_ = backup;
-  return true;
-}
-
-bool OutputFile::put_in_place() {
-  if (direct_) return true;
-  if (!os::replace_file(temp_, file_path_)) return false;
-  placed_ = true;
-  os::unregister_temporary(temp_.c_str());
-  temp_.clear();
-  return true;
-}
-
-// Puts the earlier target back, or removes the new file where there was
-// none. A backup that cannot be put back stays where it is, under its
-// own name, so that its content is not lost.
-void OutputFile::restore() {
-  if (placed_ && backup_.empty()) os::remove_file(file_path_);
-  placed_ = false;
-  if (!backup_.empty() && os::replace_file(backup_, file_path_))
-    backup_.clear();
-}
-
-void OutputFile::settle() {
-  if (direct_) return;
-  os::sync_folder(folder_of(file_path_));
-  if (!backup_.empty()) os::remove_file(backup_);
-  backup_.clear();
-}
-
-namespace {
-
-using Outputs = std::span<OutputFile* const>;
-
-}  // namespace
-
-// Each step returns the output that it failed on, or nullptr.
-OutputFile* set_every_target_aside(Outputs outputs) {
-  for (OutputFile* output : outputs)
-    if (!output->set_aside()) return output;
-  return nullptr;
-}
-
-OutputFile* put_every_temporary_in_place(Outputs outputs) {
-  for (OutputFile* output : outputs)
-    if (!output->put_in_place()) return output;
-  return nullptr;
-}
-
-OutputFile* commit(Outputs outputs) {
-  for (OutputFile* output : outputs)
-    if (output->failed_ || output->file_ != nullptr) return output;
+  // Removed and forgotten as one, so that no interruption comes between.
   os::hold_interruptions();
-  // A single output replaces its target in one step, which needs no
-  // earlier target set aside.
-  OutputFile* failed =
-      outputs.size() > 1 ? set_every_target_aside(outputs) : nullptr;
-  if (failed == nullptr) failed = put_every_temporary_in_place(outputs);
-  for (OutputFile* output : outputs) {
-    if (failed != nullptr)
-      output->restore();
-    else
-      output->settle();
-  }
+  if (temporary_->held() && !placed_) temporary_->remove();
+  os::unregister_temporary(temporary_.get());
+  temporary_->release();
   os::release_interruptions();
-  return failed;
 }
 
 }  // namespace frame

@@ -4,19 +4,22 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace frame {
 
+namespace os {
+class HeldFile;
+}
+
 // Writes to a temporary file beside the target and puts it in place of the
-// target on commit(), so that a failed run leaves the target as it was.
-// The temporary is readable by its owner alone and has a name of its own
-// ("TARGET.XXXXXXXXXXXX.tmp"), and an interruption removes it. The file put
-// in place is on disk first and keeps the owner, group and permissions of
+// target on commit() (commit.h), so that a failed run leaves the target as
+// it was. The temporary is readable by its owner alone and has a name of
+// its own ("TARGET.XXXXXXXXXXXX.tmp", with the run's token), the run holds
+// it as its own until it is in place, and an interruption removes it. The file
+// put in place is on disk first and keeps the owner, group and permissions of
 // the one it replaces; a target that is a link is replaced behind the link;
 // a target that is a device is written directly, as writing to it would.
 // Every line feed written is written as a carriage return and a line feed.
@@ -66,7 +69,8 @@ class OutputFile {
   void end_line() { put("\r\n"); }
 
   // Flushes the temporary, makes it durable with the target's attributes
-  // and closes it; false when any of that or any write failed.
+  // and closes it; false when any of that or any write failed. The run
+  // still holds it, until commit() has put it in place.
   bool finish();
 
   // Removes the temporary; the target keeps its earlier content.
@@ -75,49 +79,37 @@ class OutputFile {
   const std::string& target() const { return target_; }
   bool failed() const { return failed_; }
 
+  // Where the earlier target lies while it is set aside, and where it
+  // stays when it could not be put back; empty when it is not aside.
+  const std::string& set_aside_as() const { return backup_; }
+
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
 
-  friend OutputFile* commit(std::span<OutputFile* const> outputs);
-  friend OutputFile* set_every_target_aside(
-      std::span<OutputFile* const> outputs);
-  friend OutputFile* put_every_temporary_in_place(
-      std::span<OutputFile* const> outputs);
+  friend class Commit;
 
   bool writable() const { return file_ != nullptr && !failed_; }
   void append(const char* data, std::size_t size);
   void flush_buffer();
   bool open_device();
   bool create_temporary();
-
-  // The steps of commit(), each of which restore() undoes.
-  bool set_aside();
-  bool put_in_place();
-  void restore();
-  void settle();
+  // The temporary's path at each stage: "TARGET.TOKEN.tmp" while it is
+  // written, "TARGET.TOKEN.new" once it and the run's other outputs are
+  // ready to be put in place.
+  std::string temporary_path(std::string_view stage) const;
 
   std::string target_;     // as given, and as messages name it
   std::string file_path_;  // the file replaced: the target, or behind its link
-  std::string stem_;       // the target's path and the run's own token
-  std::string temp_;       // the temporary, until it is in place or removed
-  std::string backup_;     // the earlier target, while it is set aside
+  std::string token_;      // the run's own, in the names of its temporaries
+  std::unique_ptr<os::HeldFile> temporary_;  // until in place or removed
+  std::string backup_;  // the earlier target, while it is set aside
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
   bool direct_ = false;  // a device, written directly
+  bool ready_ = false;   // the temporary is "TARGET.TOKEN.new"
   bool placed_ = false;  // the temporary has replaced the target
 };
-
-// Puts finished outputs in place of their targets as one: all of them, or,
-// when one cannot be put in place, none. Each earlier target is first set
-// aside beside itself, so that a failure to move any of them or to put any
-// new file in place is undone by putting them back; a single output simply
-// replaces its target in one step. Interruptions wait until it is done.
-// Returns nullptr when all are in place, else the output that failed.
-OutputFile* commit(std::span<OutputFile* const> outputs);
-inline OutputFile* commit(std::initializer_list<OutputFile*> outputs) {
-  return commit(std::span(outputs.begin(), outputs.size()));
-}
 
 }  // namespace frame

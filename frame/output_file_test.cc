@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #ifndef _WIN32
@@ -13,6 +14,7 @@
 #include <csignal>
 #endif
 
+#include "commit.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -47,7 +49,7 @@ TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
   out.write(big);
   EXPECT_EQ(read_file(target), "earlier\n");  // untouched until commit
   ASSERT_TRUE(out.finish());
-  ASSERT_EQ(frame::commit({&out}), nullptr);
+  ASSERT_EQ(frame::commit({&out}).failed, nullptr);
   EXPECT_EQ(read_file(target), "one\r\ntwo\r\r\n\r\nthree" + big);
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"out.txt"});
 }
@@ -71,7 +73,7 @@ TEST(OutputFile, OpenFailsInAMissingFolder) {
   EXPECT_FALSE(out.open(target));
   EXPECT_EQ(out.target(), target);
   EXPECT_FALSE(out.finish());
-  EXPECT_NE(frame::commit({&out}), nullptr);
+  EXPECT_NE(frame::commit({&out}).failed, nullptr);
 }
 
 TEST(OutputFile, TwoAtOnceForOneTargetGetTheirOwnTemporaries) {
@@ -82,13 +84,15 @@ TEST(OutputFile, TwoAtOnceForOneTargetGetTheirOwnTemporaries) {
   ASSERT_TRUE(b.open(target));
   a.write("a");
   b.write("b");
-  ASSERT_TRUE(a.finish() && b.finish() && !frame::commit({&a}) &&
-              !frame::commit({&b}));
+  ASSERT_TRUE(a.finish() && b.finish() && !frame::commit({&a}).failed &&
+              !frame::commit({&b}).failed);
   EXPECT_EQ(read_file(target), "b");
 }
 
 // When one output cannot be put in place after others were, those are put
-// back: here the folder of the last one went away after it was finished.
+// back: here the folder of the last one went away after it was finished,
+// or, on Windows, where a run holds its temporaries so that they cannot
+// go, another program holds the last target open as viewers do.
 TEST(OutputFile, CommitReplacesAllOrNone) {
   TempDir dir;
   const char* names[] = {"a", "b", "c"};
@@ -101,9 +105,16 @@ TEST(OutputFile, CommitReplacesAllOrNone) {
     outputs[i].write("new");
     ASSERT_TRUE(outputs[i].finish());
   }
-  std::filesystem::remove_all(dir.file("c"));
-  EXPECT_EQ(frame::commit({&outputs[0], &outputs[1], &outputs[2]}),
-            &outputs[2]);
+  {
+#ifdef _WIN32
+    std::ifstream viewer(
+        test_support::fs_path(frame::compose_path(dir.file("c"), "out")));
+#else
+    std::filesystem::remove_all(dir.file("c"));
+#endif
+    EXPECT_EQ(frame::commit({&outputs[0], &outputs[1], &outputs[2]}).failed,
+              &outputs[2]);
+  }
   for (frame::OutputFile& output : outputs) output.discard();
   EXPECT_EQ(read_file(frame::compose_path(dir.file("a"), "out")), "earlier");
   EXPECT_EQ(list_folder(dir.file("a")), std::vector<std::string>{"out"});
@@ -118,9 +129,9 @@ TEST(OutputFile, CommitOfFinishedOutputsPutsThemAllInPlace) {
   a.write("A");
   b.write("B");
   // Not yet finished: nothing is put in place.
-  EXPECT_EQ(frame::commit({&a, &b}), &a);
+  EXPECT_EQ(frame::commit({&a, &b}).failed, &a);
   ASSERT_TRUE(a.finish() && b.finish());
-  EXPECT_EQ(frame::commit({&a, &b}), nullptr);
+  EXPECT_EQ(frame::commit({&a, &b}).failed, nullptr);
   EXPECT_EQ(read_file(dir.file("a")), "A");
   EXPECT_EQ(read_file(dir.file("b")), "B");
   EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"a", "b"}));
@@ -132,7 +143,7 @@ void replace(const std::string& target, const std::string& text) {
   ASSERT_TRUE(out.open(target));
   out.write(text);
   ASSERT_TRUE(out.finish());
-  ASSERT_EQ(frame::commit({&out}), nullptr);
+  ASSERT_EQ(frame::commit({&out}).failed, nullptr);
 }
 
 mode_t permissions(const std::string& path) {
@@ -250,7 +261,7 @@ TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
       EXPECT_TRUE(out.failed()) << c.name;
     }
     EXPECT_FALSE(out.finish()) << c.name;
-    EXPECT_NE(frame::commit({&out}), nullptr) << c.name;
+    EXPECT_NE(frame::commit({&out}).failed, nullptr) << c.name;
     EXPECT_EQ(read_file(target), "earlier\n") << c.name;
   }
 }

@@ -17,14 +17,25 @@ void report_file_problem(Console& console, std::string_view invocation,
 }  // namespace
 
 unsigned closing_pause_ms(const RunOutcome& outcome) {
-  return outcome.status == -1 || outcome.garbled ? 5000 : 1000;
+  return outcome.status == -1 || outcome.garbled || outcome.warned ? 5000
+                                                                   : 1000;
 }
 
-int end_run(const RunOutcome& outcome, Console& console) {
+int end_run(RunOutcome outcome, Console& console, std::string_view invocation) {
+  // A failed run has said what failed already.
+  if (outcome.status == 0 && !flush_standard_output(console, invocation))
+    outcome.status = -1;
   console.out.flush();
   console.err.flush();
   os::sleep_ms(closing_pause_ms(outcome));
   return outcome.status;
+}
+
+bool flush_standard_output(Console& console, std::string_view invocation) {
+  console.out.flush();
+  if (console.out.good()) return true;
+  report_write_failure(console, invocation, "standard output");
+  return false;
 }
 
 int main_of(int argc, char** argv, RunFunction run) {
@@ -32,7 +43,9 @@ int main_of(int argc, char** argv, RunFunction run) {
   Console console{std::cout, std::cerr};
   os::show_utf8_on_console();
   const std::vector<std::string> args = os::program_arguments(argc, argv);
-  return end_run(run(args, console), console);
+  const std::string_view invocation =
+      args.empty() ? std::string_view() : std::string_view(args[0]);
+  return end_run(run(args, console), console, invocation);
 }
 
 void print_usage(Console& console, std::string_view invocation,
@@ -54,6 +67,30 @@ void report_read_failure(Console& console, std::string_view invocation,
 void report_write_failure(Console& console, std::string_view invocation,
                           std::string_view path) {
   report_file_problem(console, invocation, "write", path);
+}
+
+void report_lock_failure(Console& console, std::string_view invocation,
+                         std::string_view folder) {
+  report_file_problem(console, invocation, "lock", folder);
+}
+
+void report_waiting(Console& console, std::string_view invocation,
+                    std::string_view folder) {
+  console.err << invocation << ": Waiting for another run in " << folder
+              << ".\n";
+  console.err.flush();
+}
+
+void report_not_removed(Console& console, std::string_view invocation,
+                        RunOutcome& outcome, std::string_view path) {
+  report_file_problem(console, invocation, "remove", path);
+  outcome.warned = true;
+}
+
+void report_kept_aside(Console& console, std::string_view invocation,
+                       std::string_view target, std::string_view kept) {
+  console.err << invocation << ": Can't put back " << target
+              << "; its earlier content is in " << kept << ".\n";
 }
 
 void report_garble(Console& console, RunOutcome& outcome,

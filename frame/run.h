@@ -16,10 +16,12 @@ struct Console {
 };
 
 // The status is -1 until the run has succeeded; a garbled line sets the
-// garble flag but does not fail the run.
+// garble flag but does not fail the run, and neither does a problem that
+// a run reports and gets past, such as a file that it could not remove.
 struct RunOutcome {
   int status = -1;
   bool garbled = false;
+  bool warned = false;
 };
 
 // One run of a program, from its arguments (the invocation path first) to
@@ -37,12 +39,19 @@ using RunFunction = RunOutcome (*)(const std::vector<std::string>& args,
 // the run: returns the exit status for main to return.
 int main_of(int argc, char** argv, RunFunction run);
 
-// 5000 ms after a failure or a skipped line, else 1000 ms.
+// 5000 ms after a failure, a skipped line or another problem reported,
+// else 1000 ms.
 unsigned closing_pause_ms(const RunOutcome& outcome);
 
 // Flushes standard output, then standard error, pauses and returns the
-// exit status.
-int end_run(const RunOutcome& outcome, Console& console);
+// exit status. Standard output is an output like any other: when what the
+// run wrote there could not all be written, that is reported, and the
+// run fails.
+int end_run(RunOutcome outcome, Console& console, std::string_view invocation);
+
+// Flushes standard output; false, reported, when what the run wrote
+// there could not all be written.
+bool flush_standard_output(Console& console, std::string_view invocation);
 
 // "Usage: NAME <file>" with the program's base name, then `second_line`.
 void print_usage(Console& console, std::string_view invocation,
@@ -59,6 +68,26 @@ void report_read_failure(Console& console, std::string_view invocation,
 // "INVOCATION: Can't write PATH." for a failed write, close or replacement.
 void report_write_failure(Console& console, std::string_view invocation,
                           std::string_view path);
+
+// "INVOCATION: Can't lock FOLDER." when the folder cannot be locked
+// against other runs.
+void report_lock_failure(Console& console, std::string_view invocation,
+                         std::string_view folder);
+
+// "INVOCATION: Waiting for another run in FOLDER." while another run
+// holds the folder's lock.
+void report_waiting(Console& console, std::string_view invocation,
+                    std::string_view folder);
+
+// "INVOCATION: Can't remove PATH." for a file left behind that could not
+// be removed; the run goes on, but with the long pause.
+void report_not_removed(Console& console, std::string_view invocation,
+                        RunOutcome& outcome, std::string_view path);
+
+// "INVOCATION: Can't put back TARGET; its earlier content is in KEPT." for
+// an output that a failed or interrupted run had set aside.
+void report_kept_aside(Console& console, std::string_view invocation,
+                       std::string_view target, std::string_view kept);
 
 // "Skipped garble: LINE" with the line as it was read; sets the garble flag.
 void report_garble(Console& console, RunOutcome& outcome,

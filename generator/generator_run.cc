@@ -7,11 +7,13 @@
 
 #include "command_line.h"
 #include "definition_reader.h"
-#include "frame/folder_lock.h"
+#include "frame/commit.h"
 #include "frame/input_file.h"
 #include "frame/line_reader.h"
 #include "frame/output_file.h"
 #include "frame/paths.h"
+#include "frame/recovery.h"
+#include "frame/turns.h"
 #include "key_maps.h"
 #include "quickchat_script.h"
 
@@ -36,12 +38,19 @@ class GeneratorRun {
   frame::RunOutcome run();
 
  private:
+  // The target of each output, in both forms of the key maps, for the
+  // leftovers of runs in either form.
+  std::string script_target() const;
+  std::string map_target(std::string_view name, std::string_view ext) const;
+
   // The three outputs, in the order in which they are opened.
   std::array<frame::OutputFile*, 3> outputs() {
     return {&script_file_, &fkeys_file_, &numpad_file_};
   }
   bool any_output_failed();
 
+  bool take_turns();
+  void put_right();
   bool open_outputs();
   void write_preambles();
   bool copy_header();
@@ -57,6 +66,7 @@ class GeneratorRun {
   const Settings& settings_;
   frame::Console& console_;
   frame::RunOutcome outcome_;
+  frame::Turns turns_;
   frame::OutputFile script_file_, fkeys_file_, numpad_file_;
   QuickchatScript script_;
   KeyMaps maps_;
@@ -74,13 +84,38 @@ bool GeneratorRun::any_output_failed() {
   return false;
 }
 
+std::string GeneratorRun::script_target() const {
+  return frame::compose_path(frame::parent_directory(invocation_), kScriptName);
+}
+
+std::string GeneratorRun::map_target(std::string_view name,
+                                     std::string_view ext) const {
+  return frame::compose_path(frame::program_directory(invocation_), name, ext);
+}
+
+// Runs on the same tool folder, or on the same scripts folder from
+// another tool folder, take turns, so that the three outputs always come
+// from one run.
+bool GeneratorRun::take_turns() {
+  const std::string folders[] = {frame::folder_of(invocation_),
+                                 frame::folder_of(script_target())};
+  return turns_.take(console_, invocation_, folders);
+}
+
+void GeneratorRun::put_right() {
+  const std::string targets[] = {script_target(), map_target("MapFKeys", "txt"),
+                                 map_target("MapNumpad", "txt"),
+                                 map_target("MapFKeys", "html"),
+                                 map_target("MapNumpad", "html")};
+  frame::put_right(console_, invocation_, outcome_, targets,
+                   frame::Leftovers::kSets);
+}
+
 bool GeneratorRun::open_outputs() {
-  const std::string program = frame::program_directory(invocation_);
   const char* ext = settings_.extension();
-  const std::array<std::string, 3> targets = {
-      frame::compose_path(frame::parent_directory(invocation_), kScriptName),
-      frame::compose_path(program, "MapFKeys", ext),
-      frame::compose_path(program, "MapNumpad", ext)};
+  const std::array<std::string, 3> targets = {script_target(),
+                                              map_target("MapFKeys", ext),
+                                              map_target("MapNumpad", ext)};
   for (std::size_t i = 0; i < targets.size(); ++i) {
     frame::OutputFile& file = *outputs()[i];
     if (!file.open(targets[i])) return report_cannot_open(file.target());
@@ -137,16 +172,7 @@ void GeneratorRun::write_trailers() { maps_.trailer(); }
 // then replaces the three as one, so that a failed run leaves every
 // earlier output as it was.
 bool GeneratorRun::close_outputs() {
-  for (frame::OutputFile* file : outputs()) {
-    if (!file->finish()) {
-      frame::report_write_failure(console_, invocation_, file->target());
-      return false;
-    }
-  }
-  const frame::OutputFile* failed = frame::commit(outputs());
-  if (failed == nullptr) return true;
-  frame::report_write_failure(console_, invocation_, failed->target());
-  return false;
+  return frame::finish_and_commit(console_, invocation_, outcome_, outputs());
 }
 
 void GeneratorRun::print_summary(std::int64_t count) {
@@ -157,9 +183,8 @@ void GeneratorRun::print_summary(std::int64_t count) {
 }
 
 frame::RunOutcome GeneratorRun::run() {
-  // Runs in the same tool folder take turns, so that the three outputs
-  // always come from one run.
-  const frame::FolderLock lock{std::string(invocation_)};
+  if (!take_turns()) return outcome_;
+  put_right();
   if (!open_outputs()) return outcome_;
   write_preambles();
   if (!copy_header() || !read_definitions()) return outcome_;

@@ -1,5 +1,7 @@
 #include "key_maps.h"
 
+#include <string>
+
 #include "frame/generated_from.h"
 #include "html_text.h"
 #include "label.h"
@@ -29,12 +31,24 @@ void KeyMaps::write_to_both(std::string_view text) {
 
 void KeyMaps::preamble(std::string_view definition) {
   if (html_) write_to_both("<HTML><BODY>\n");
-  frame::write_generated_from(fkeys_, definition, kLabel);
-  frame::write_generated_from(numpad_, definition, kLabel);
+  write_generated_from(definition);
   if (html_) write_to_both("<BR>");
   fkeys_.write(kFKeysExplanation);
   numpad_.write(kNumpadExplanation);
   if (html_) write_to_both(kColumns);
+}
+
+// The name of the definition file is shown as written, like every text
+// of the page.
+void KeyMaps::write_generated_from(std::string_view definition) {
+  std::string shown;
+  if (html_)
+    escape_markup(definition,
+                  [&shown](std::string_view piece) { shown.append(piece); });
+  else
+    shown = definition;
+  frame::write_generated_from(fkeys_, shown, kLabel);
+  frame::write_generated_from(numpad_, shown, kLabel);
 }
 
 void KeyMaps::comment(std::string_view line) {

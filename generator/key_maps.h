@@ -32,6 +32,7 @@ class KeyMaps {
 
  private:
   void write_to_both(std::string_view text);
+  void write_generated_from(std::string_view definition);
   void write_html_entries(const KeyCode& fkey, const KeyCode& numpad,
                           std::string_view t);
   void write_entry(frame::OutputFile& map, const KeyCode& code,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "generator_fixture.h"
 
 namespace tolvane {
@@ -97,6 +99,42 @@ TEST(KeyMaps, HtmlEscapesEveryMarkupByte) {
               "<BR>" + std::string(c.fkeys) + "\r\n")
         << c.line;
   }
+}
+
+// The definition file's name in the first line is shown as written too,
+// in the HTML maps alone; Windows names hold no angle brackets.
+TEST(KeyMaps, HtmlShowsTheDefinitionFileNameAsWritten) {
+#ifdef _WIN32
+  const char* const name = "Tips&notes.txt";
+  const char* const shown = "Tips&amp;notes.txt";
+#else
+  const char* const name = "R&D <team>.txt";
+  const char* const shown = "R&amp;D &lt;team&gt;.txt";
+#endif
+  auto fixture = test_support::ProgramFixture(run_generator, "Tolvane", name,
+                                              {{"Tolvane.cs", kHeader}});
+  ASSERT_EQ(fixture.run("", {"-html"}).outcome.status, 0);
+  const std::string folder =
+      fixture.input().substr(0, fixture.input().size() - std::strlen(name));
+  for (const char* map : {"MapFKeys.html", "MapNumpad.html"}) {
+    EXPECT_EQ(
+        fixture.tool_file(map).rfind("<HTML><BODY>\r\n// Generated from " +
+                                         folder + shown + " by Tolvane v3\r\n",
+                                     0),
+        0u)
+        << map;
+  }
+  ASSERT_EQ(fixture.run("").outcome.status, 0);
+  EXPECT_EQ(
+      fixture.tool_file("MapFKeys.txt")
+          .rfind(test_support::generated_from(fixture.input(), "Tolvane v3"),
+                 0),
+      0u);
+  EXPECT_EQ(
+      fixture.scripts_file("quickchat.cs")
+          .rfind(test_support::generated_from(fixture.input(), "Tolvane v3"),
+                 0),
+      0u);
 }
 
 TEST(KeyMaps, NoEntriesGiveThePreamblesAndTheTrailer) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame/commit.h"
 #include "testing/test_support.h"
 
 namespace tolvane {
@@ -19,7 +20,7 @@ TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
   script.assignment(numpad_code(0), "a", "b");
   script.assignment(numpad_code(-2147483647 - 1), "", "");
   script.assignment(numpad_code(2147483647), "T", "W");
-  ASSERT_TRUE(file.finish() && frame::commit({&file}) == nullptr);
+  ASSERT_TRUE(file.finish() && frame::commit({&file}).failed == nullptr);
   EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
             "$qcT[0]=\"a\"; $qcW[0]=\"b\";\r\n"
             "$qcT[-2147483648]=\"\"; $qcW[-2147483648]=\"\";\r\n"

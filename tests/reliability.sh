@@ -121,13 +121,15 @@ broken-pipe)
 
 leftovers-as-process-1)
   # In a container every run is process 1. Runs killed there leave their
-  # temporaries (recognisable by name), and none of them, nor a hundred
-  # left by earlier runs, keeps a later run from working.
+  # temporaries, named for their target and run, and the next run removes
+  # them, as it removes a hundred left by earlier runs: none of them keeps
+  # it from working.
   need_root
   good_runs
   for n in $(seq 0 99); do
+    token=$(printf '%012x' $((0x5eed00000000 + n)))
     for name in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
-      : >"$host/$name.tmp1-$n"
+      echo "left by run $n" >"$host/$name.$token.tmp"
     done
   done
   for kill_run in 1 2; do
@@ -138,13 +140,16 @@ leftovers-as-process-1)
     kill -s KILL "$(pgrep -f -n "^$T slow.txt")" 2>/dev/null
     wait "$starter"
     stop_slow
+    # Each killed run found the leftovers before it, and removed them.
+    [ "$(leftovers | wc -l)" = 3 ] || fail "after killed run $kill_run expected its three temporaries alone: $(leftovers | head)"
+    expect_temporary_names
   done
-  [ "$(leftovers | wc -l)" = 6 ] || fail "expected the six temporaries of two killed runs: $(leftovers)"
-  expect_temporary_names
   (cd "$in" && unshare --pid --fork "$T" quickchats.txt >"$work/out" 2>"$work/err" </dev/null)
   status=$? err=$(cat "$work/err")
   expect_status 0
+  expect_err ""
   expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_no_leftovers
   ;;
 
 closed-streams)
@@ -286,16 +291,24 @@ durability)
 import re, sys
 trace, tool, scripts = sys.argv[1:]
 calls = [line.split(None, 1)[1] for line in open(trace) if "(" in line]
-synced, placed, problems = set(), [], []
+# A temporary is synced under its own name, becomes TARGET.TOKEN.new and
+# then takes its target's name: each name that it has had leads back to
+# the one it was synced under.
+synced, origin, placed, problems = set(), {}, [], []
 for i, call in enumerate(calls):
     m = re.match(r'f(?:data)?sync\(\d+<([^>]*)>\) = 0', call)
     if m:
         synced.add((m.group(1), i))
         continue
-    m = re.match(r'rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)"', call)
-    if m and m.group(1).endswith(".tmp"):
-        if not any(p == m.group(1) and j < i for p, j in synced):
-            problems.append("not synced before it replaced its target: " + m.group(1))
+    m = re.match(r'rename(?:at2?)?\((?:AT_FDCWD(?:<[^>]*>)?, )?"([^"]*)", (?:AT_FDCWD(?:<[^>]*>)?, )?"([^"]*)".*= 0', call)
+    if not m:
+        continue
+    source, target = m.groups()
+    first = origin.get(source, source)
+    origin[target] = first
+    if first.endswith(".tmp") and not re.search(r'\.[0-9a-f]{12}\.(tmp|new|old)$', target):
+        if not any(p == first and j < i for p, j in synced):
+            problems.append("not synced before it replaced its target: " + target)
         placed.append(i)
 for folder in (tool, scripts):
     if not placed or not any(p == folder and j > max(placed) for p, j in synced):

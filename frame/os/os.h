@@ -36,13 +36,10 @@ void show_utf8_on_console();
 void sleep_ms(unsigned ms);
 
 // While interruptions are held, an interruption waits until they are
-// released, so that the steps in between happen as one. Holds do not nest.
+// released, so that the steps in between happen as one. Holds nest: they
+// end with the release of the outermost.
 void hold_interruptions();
 void release_interruptions();
-
-// Removes a file from within an interruption handler: nothing is
-// allocated, so that a signal handler may call it.
-void remove_file_in_handler(const char* path);
 
 // Opens a file for reading in binary mode; nullptr when it cannot be
 // opened or is a directory.
@@ -61,12 +58,6 @@ TargetKind target_kind(const std::string& path);
 // `path` is no link (or none at all), and the empty text for a link that
 // cannot be read. Windows has no links that the programs follow.
 std::optional<std::string> link_destination(const std::string& path);
-
-// Creates a file that must not exist yet, readable and writable by its
-// owner alone, and opens it for writing in binary mode; nullptr when it
-// cannot (errno tells why, EEXIST included). An interruption may remove
-// it while it is open.
-std::FILE* create_new_file(const std::string& path);
 
 // Opens an existing device for writing in binary mode; nullptr if it can't.
 std::FILE* open_device(const std::string& path);
@@ -89,29 +80,113 @@ void sync_folder(const std::string& folder);
 // step. False when it can't, and then both are as they were.
 bool replace_file(const std::string& source, const std::string& target);
 
+// Gives `source` the new name `target` where nothing has that name yet,
+// never over an existing file; false when something has it (errno EEXIST)
+// or the rename fails, and then both are as they were.
+bool rename_exclusively(const std::string& source, const std::string& target);
+
+// Gives the file `source` the second name `target`, which must not exist
+// yet, without moving it: a way to put a file back where renames fail.
+bool link_file(const std::string& source, const std::string& target);
+
 // Removes a file; false when it cannot.
 bool remove_file(const std::string& path);
 
-// A lock on a folder that no other process holds at the same time, taken
-// when the object is made: it waits until no other process holds it. The
+// Whether anything has the name `path`, a link that leads nowhere too.
+bool exists(const std::string& path);
+
+// The names of the entries of `folder` that begin with `prefix`, in no
+// particular order; nothing when the folder cannot be read.
+std::optional<std::vector<std::string>> names_in_folder(
+    const std::string& folder, const std::string& prefix);
+
+// A file that this run made, or took over from a run that has ended, and
+// holds as its own while this object holds it: no other run takes it for
+// what a run that ended left behind. On POSIX a lock on the file holds it;
+// on Windows a handle that shares it with nobody for deletion, through
+// which this run also renames and removes it. The system lets go of it
+// when the process ends, however it ends.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  ~HeldFile();  // lets go; the file stays as it is
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  // Creates the file `path`, which must not exist yet, readable and
+  // writable by its owner alone, holds it, and opens a stream that writes
+  // it in binary mode; nullptr when it cannot (errno tells why, EEXIST
+  // included). Closing the stream does not let go of the file.
+  std::FILE* create(const std::string& path);
+
+  // Takes over the existing file `path`, left behind by a run that may
+  // have ended: kTaken when it is now held here; kHeld when a live run
+  // holds it; kUnknown when it cannot be told (it cannot be opened, or is
+  // no regular file), and then it is to be left alone.
+  enum class Taken { kTaken, kHeld, kUnknown };
+  Taken take_over(const std::string& path);
+
+  // Gives the file the name `to`, over an existing file there when
+  // `replace`, else only where nothing has that name (errno EEXIST);
+  // false when it can't, and then nothing has changed. Still held after.
+  bool rename(const std::string& to, bool replace);
+
+  // Removes the file; false when it can't.
+  bool remove();
+
+  // Removes the file from within an interruption handler, as remove()
+  // would: nothing is allocated, so that a signal handler may call it.
+  void remove_in_handler() const;
+
+  // Lets go of the file, which stays as it is.
+  void release();
+
+  bool held() const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+#ifdef _WIN32
+  void* handle_ = nullptr;  // opened for deletion, shared for no deletion
+#else
+  int lock_ = -1;    // the file, open and locked
+#endif
+};
+
+// A lock on a folder that no other process holds at the same time. The
 // system releases it when the process ends, however it ends, so it never
 // outlives its run.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& folder);
-  ~FolderLock();
+  FolderLock() = default;
+  ~FolderLock();  // releases it
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  // False when the folder could not be locked (a file system without
-  // locks): the run goes on without it.
-  bool held() const;
+  // Readies the lock of `folder`, without taking it. kMissing when there
+  // is no such folder; kFailed when it cannot be locked (a folder that
+  // may not be read, a file system without locks).
+  enum class Result { kReady, kMissing, kFailed, kTaken, kBusy };
+  Result prepare(const std::string& folder);
+
+  // What names the folder's lock: the same for every path that leads to
+  // the same folder, so that a folder is locked once and locks are taken
+  // in one order. Valid once prepared.
+  const std::string& identity() const { return identity_; }
+
+  // Takes the lock, waiting at most `wait_ms` milliseconds (kForever: as
+  // long as it takes) while another process holds it: kTaken, kBusy when
+  // the time ran out, kFailed when the system fails it.
+  static constexpr unsigned kForever = ~0u;
+  Result take(unsigned wait_ms);
 
  private:
+  std::string identity_;
 #ifdef _WIN32
-  void* mutex_ = nullptr;  // a named mutex
+  void* mutex_ = nullptr;  // a mutex named for the folder's full path
+  bool taken_ = false;
 #else
-  int folder_ = -1;  // the folder, open and locked
+  int folder_ = -1;  // the folder, open, and locked once taken
 #endif
 };
 

@@ -1,5 +1,6 @@
 #include "os.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -76,7 +78,27 @@ bool give_owner_of(int fd, const struct stat& like) {
          own.st_uid == like.st_uid;
 }
 
+// Whether the open file `fd` is the one that `path` names, so that a file
+// that was removed, or another in its place, is not held by mistake.
+bool same_file(int fd, const std::string& path) {
+  struct stat opened, named;
+  return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Locks the file `fd` just created as `path`. False when another run took
+// it in the instant before; true on a file system without locks, where
+// no run can take it either.
+bool hold_new(int fd, const std::string& path) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    return errno != EWOULDBLOCK && errno != EINTR;
+  return same_file(fd, path);
+}
+
+// Holds nest: the outermost one blocks the signals, and its release
+// restores the mask from before it.
 sigset_t held_mask;  // the signal mask from before the hold
+int hold_depth = 0;
 
 }  // namespace
 
@@ -103,13 +125,14 @@ void prepare_process() {
 }
 
 void hold_interruptions() {
+  if (hold_depth++ != 0) return;
   const sigset_t set = interruption_set();
   sigprocmask(SIG_BLOCK, &set, &held_mask);
 }
 
-void release_interruptions() { sigprocmask(SIG_SETMASK, &held_mask, nullptr); }
-
-void remove_file_in_handler(const char* path) { unlink(path); }
+void release_interruptions() {
+  if (--hold_depth == 0) sigprocmask(SIG_SETMASK, &held_mask, nullptr);
+}
 
 std::FILE* open_for_reading(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -153,11 +176,6 @@ std::optional<std::string> link_destination(const std::string& path) {
   return std::string(link, static_cast<std::size_t>(n));
 }
 
-std::FILE* create_new_file(const std::string& path) {
-  return stream_for(
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-}
-
 std::FILE* open_device(const std::string& path) {
   return stream_for(open(path.c_str(), O_WRONLY | O_CLOEXEC));
 }
@@ -192,23 +210,163 @@ bool replace_file(const std::string& source, const std::string& target) {
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
+bool rename_exclusively(const std::string& source, const std::string& target) {
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(),
+                RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // A file system without that rename: a second name, which is never made
+  // over an existing file, and then the first one removed.
+  if (link(source.c_str(), target.c_str()) == 0) {
+    if (unlink(source.c_str()) == 0) return true;
+    const int error = errno;
+    unlink(target.c_str());
+    errno = error;
+    return false;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EXDEV) return false;
+  // Nor links (a FAT volume): look first. Nothing there keeps another
+  // process from making the name in between.
+  if (exists(target)) {
+    errno = EEXIST;
+    return false;
+  }
+  return replace_file(source, target);
+}
+
+bool link_file(const std::string& source, const std::string& target) {
+  return link(source.c_str(), target.c_str()) == 0;
+}
+
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
 
-FolderLock::FolderLock(const std::string& folder)
-    : folder_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  while (folder_ != -1 && flock(folder_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      close(folder_);
-      folder_ = -1;
-    }
-  }
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
 }
+
+std::optional<std::vector<std::string>> names_in_folder(
+    const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+      names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  return names;
+}
+
+HeldFile::~HeldFile() { release(); }
+
+std::FILE* HeldFile::create(const std::string& path) {
+  release();
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd == -1) return nullptr;
+  if (!hold_new(fd, path)) {
+    // A run took it for a leftover in the instant before the lock, and
+    // removes it: the caller tries another name.
+    close(fd);
+    errno = EEXIST;
+    return nullptr;
+  }
+  // The stream writes through a descriptor of its own, so that closing it
+  // keeps the lock, which belongs to the open file that both share.
+  std::FILE* stream = stream_for(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (stream == nullptr) {
+    const int error = errno;
+    unlink(path.c_str());
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  lock_ = fd;
+  path_ = path;
+  return stream;
+}
+
+HeldFile::Taken HeldFile::take_over(const std::string& path) {
+  release();
+  // Never through a link, never waiting on a pipe, and read or write,
+  // whichever its permissions allow: a lock needs only an open file.
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd == -1 && errno == EACCES)
+    fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd == -1) return Taken::kUnknown;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return Taken::kUnknown;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const Taken taken = errno == EWOULDBLOCK ? Taken::kHeld : Taken::kUnknown;
+    close(fd);
+    return taken;
+  }
+  if (!same_file(fd, path)) {
+    close(fd);
+    return Taken::kUnknown;
+  }
+  lock_ = fd;
+  path_ = path;
+  return Taken::kTaken;
+}
+
+bool HeldFile::rename(const std::string& to, bool replace) {
+  if (!(replace ? replace_file(path_, to) : rename_exclusively(path_, to)))
+    return false;
+  path_ = to;
+  return true;
+}
+
+bool HeldFile::remove() {
+  if (!remove_file(path_)) return false;
+  release();
+  return true;
+}
+
+void HeldFile::remove_in_handler() const { unlink(path_.c_str()); }
+
+void HeldFile::release() {
+  if (lock_ != -1) close(lock_);
+  lock_ = -1;
+  path_.clear();
+}
+
+bool HeldFile::held() const { return lock_ != -1; }
 
 FolderLock::~FolderLock() {
   if (folder_ != -1) close(folder_);
 }
 
-bool FolderLock::held() const { return folder_ != -1; }
+FolderLock::Result FolderLock::prepare(const std::string& folder) {
+  folder_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ == -1)
+    return errno == ENOENT || errno == ENOTDIR ? Result::kMissing
+                                               : Result::kFailed;
+  struct stat st;
+  if (fstat(folder_, &st) != 0) return Result::kFailed;
+  identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  return Result::kReady;
+}
+
+FolderLock::Result FolderLock::take(unsigned wait_ms) {
+  if (wait_ms == kForever) {
+    while (flock(folder_, LOCK_EX) != 0)
+      if (errno != EINTR) return Result::kFailed;
+    return Result::kTaken;
+  }
+  // No lock call waits for a while and no longer: ask again and again.
+  constexpr unsigned kStepMs = 20;
+  for (unsigned waited = 0;; waited += kStepMs) {
+    if (flock(folder_, LOCK_EX | LOCK_NB) == 0) return Result::kTaken;
+    if (errno != EWOULDBLOCK) return Result::kFailed;
+    if (waited >= wait_ms) return Result::kBusy;
+    sleep_ms(kStepMs);
+  }
+}
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

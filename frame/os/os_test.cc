@@ -32,20 +32,56 @@ std::string read_all(std::FILE* f) {
   return content;
 }
 
-TEST(Platform, CreateNewFileWritesBytesAsTheyAreAndRefusesAnExistingFile) {
+TEST(Platform, CreateWritesBytesAsTheyAreAndRefusesAnExistingFile) {
   TempDir dir;
   const std::string path = dir.file("new.txt");
-  std::FILE* f = frame::os::create_new_file(path);
+  frame::os::HeldFile file;
+  std::FILE* f = file.create(path);
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(std::fwrite(kAwkward.data(), 1, kAwkward.size(), f),
             kAwkward.size());
   ASSERT_EQ(std::fclose(f), 0);
+  file.release();  // on Windows nobody else may read it while it is held
   EXPECT_EQ(read_file(path), kAwkward);
 
+  frame::os::HeldFile again;
   errno = 0;
-  EXPECT_EQ(frame::os::create_new_file(path), nullptr);
+  EXPECT_EQ(again.create(path), nullptr);
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(read_file(path), kAwkward);
+}
+
+// A file that a run holds is never taken for a leftover, by this process
+// or any other, until it lets go; then it is, and can be renamed, never
+// over another file unless asked to, and removed.
+TEST(Platform, AHeldFileIsTakenOverOnlyOnceLetGo) {
+  using Taken = frame::os::HeldFile::Taken;
+  TempDir dir;
+  const std::string path = dir.file("a.tmp");
+  frame::os::HeldFile owner, other;
+  std::FILE* f = owner.create(path);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);  // the stream goes, the hold stays
+  EXPECT_EQ(other.take_over(path), Taken::kHeld);
+  owner.release();
+  ASSERT_EQ(other.take_over(path), Taken::kTaken);
+  EXPECT_EQ(owner.take_over(path), Taken::kHeld);
+
+  write_file(dir.file("b.old"), "b");
+  EXPECT_FALSE(other.rename(dir.file("b.old"), false));
+  EXPECT_EQ(read_file(dir.file("b.old")), "b");
+  EXPECT_EQ(other.path(), path);
+  ASSERT_TRUE(other.rename(dir.file("a.new"), false));
+  EXPECT_EQ(other.path(), dir.file("a.new"));
+  ASSERT_TRUE(other.rename(dir.file("b.old"), true));
+  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{"b.old"});
+  ASSERT_TRUE(other.remove());
+  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{});
+
+  // What is no file, or no longer there, cannot be told.
+  std::filesystem::create_directory(dir.file("folder"));
+  EXPECT_EQ(other.take_over(dir.file("folder")), Taken::kUnknown);
+  EXPECT_EQ(other.take_over(dir.file("missing")), Taken::kUnknown);
 }
 
 TEST(Platform, OpenForReadingReadsBytesAsTheyAreAndRefusesAFolder) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <windows.h>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@ namespace {
 // Held by the run while it puts its outputs in place, and by the console
 // handler for good once it has begun to end the process.
 SRWLOCK interruption_lock = SRWLOCK_INIT;
+int hold_depth = 0;  // of the run's own thread
 
 // Ctrl-C, Ctrl-Break, a closed console window, a logoff or a shutdown:
 // the handler runs on a thread of its own while the run goes on, so it
@@ -50,6 +53,21 @@ void open_if_closed(int fd) {
     _dup2(null, fd);
     _close(null);
   }
+}
+
+// errno for what the system reported, as far as the callers tell causes
+// apart: a name that is taken, or any other failure.
+void set_errno(DWORD error) {
+  errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+                                                                      : EACCES;
+}
+
+// Marks the file of `handle`, opened for deletion, to be removed once its
+// last handle is closed.
+bool dispose(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
 }
 
 std::FILE* stream_for(HANDLE handle) {
@@ -102,14 +120,14 @@ void prepare_process() {
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-void hold_interruptions() { AcquireSRWLockExclusive(&interruption_lock); }
+// Holds nest: the outermost one takes the lock, which is not recursive,
+// and its release lets it go.
+void hold_interruptions() {
+  if (hold_depth++ == 0) AcquireSRWLockExclusive(&interruption_lock);
+}
 
-void release_interruptions() { ReleaseSRWLockExclusive(&interruption_lock); }
-
-// The console handler runs on a thread of its own, where converting the
-// path is safe.
-void remove_file_in_handler(const char* path) {
-  DeleteFileW(system_path(path).c_str());
+void release_interruptions() {
+  if (--hold_depth == 0) ReleaseSRWLockExclusive(&interruption_lock);
 }
 
 std::FILE* open_for_reading(const std::string& path) {
@@ -132,23 +150,6 @@ std::optional<std::string> link_destination(const std::string&) {
   return std::nullopt;
 }
 
-std::FILE* create_new_file(const std::string& path) {
-  // Shared for deletion, so that the console handler can remove it while
-  // the run still writes it.
-  const HANDLE handle =
-      CreateFileW(system_path(path).c_str(), GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
-                ? EEXIST
-                : EACCES;
-    return nullptr;
-  }
-  return stream_for(handle);
-}
-
 // No output of the programs is a device on Windows.
 std::FILE* open_device(const std::string&) { return nullptr; }
 
@@ -169,15 +170,172 @@ bool replace_file(const std::string& source, const std::string& target) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool rename_exclusively(const std::string& source, const std::string& target) {
+  // Without MOVEFILE_REPLACE_EXISTING a move never replaces a file.
+  if (MoveFileExW(system_path(source).c_str(), system_path(target).c_str(),
+                  MOVEFILE_WRITE_THROUGH) != 0)
+    return true;
+  set_errno(GetLastError());
+  return false;
+}
+
+bool link_file(const std::string& source, const std::string& target) {
+  return CreateHardLinkW(system_path(target).c_str(),
+                         system_path(source).c_str(), nullptr) != 0;
+}
+
 bool remove_file(const std::string& path) {
   return DeleteFileW(system_path(path).c_str()) != 0;
 }
 
+bool exists(const std::string& path) {
+  return GetFileAttributesW(system_path(path).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::vector<std::string>> names_in_folder(
+    const std::string& folder, const std::string& prefix) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW(
+      system_path(folder + "\\" + prefix + "*").c_str(), FindExInfoBasic,
+      &found, FindExSearchNameMatch, nullptr, 0);
+  std::vector<std::string> names;
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+    return std::nullopt;
+  }
+  do {
+    // A pattern matches the short 8.3 names as well: the long name must
+    // begin with the prefix itself.
+    std::string name = utf8(found.cFileName);
+    if (name.compare(0, prefix.size(), prefix) == 0)
+      names.push_back(std::move(name));
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
+  return names;
+}
+
+HeldFile::~HeldFile() { release(); }
+
+std::FILE* HeldFile::create(const std::string& path) {
+  release();
+  // Nobody else may delete or rename it while it is held here; the run
+  // renames and removes it through this handle, and so may the console
+  // handler while the run still writes it.
+  const HANDLE handle =
+      CreateFileW(system_path(path).c_str(), GENERIC_WRITE | DELETE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    set_errno(GetLastError());
+    return nullptr;
+  }
+  // The stream writes through a handle of its own, so that closing it
+  // keeps this one.
+  HANDLE writer = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(),
+                       &writer, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    dispose(handle);
+    CloseHandle(handle);
+    errno = EACCES;
+    return nullptr;
+  }
+  std::FILE* stream = stream_for(writer);
+  if (stream == nullptr) {
+    dispose(handle);
+    CloseHandle(handle);
+    errno = EACCES;
+    return nullptr;
+  }
+  handle_ = handle;
+  path_ = path;
+  return stream;
+}
+
+HeldFile::Taken HeldFile::take_over(const std::string& path) {
+  release();
+  // A run that holds it shares it with nobody for deletion, so that this
+  // open fails; once it is open here, nobody else may delete it either.
+  const HANDLE handle =
+      CreateFileW(system_path(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_SHARING_VIOLATION ? Taken::kHeld
+                                                     : Taken::kUnknown;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    CloseHandle(handle);
+    return Taken::kUnknown;
+  }
+  handle_ = handle;
+  path_ = path;
+  return Taken::kTaken;
+}
+
+// A rename through the handle takes the new name as a path like any
+// other, relative to the current folder: it is given in full.
+bool HeldFile::rename(const std::string& to, bool replace) {
+  const std::wstring name = full_path(system_path(to));
+  if (name.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  // The structure ends in the name, of any length: it is put together in
+  // a buffer of the full size, the name after the fixed part.
+  FILE_RENAME_INFO head{};
+  head.ReplaceIfExists = replace ? TRUE : FALSE;
+  head.RootDirectory = nullptr;
+  head.FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  constexpr std::size_t kNameAt = offsetof(FILE_RENAME_INFO, FileName);
+  std::vector<char> buffer(kNameAt + (name.size() + 1) * sizeof(wchar_t), 0);
+  std::memcpy(buffer.data(), &head, kNameAt);
+  std::memcpy(buffer.data() + kNameAt, name.data(),
+              name.size() * sizeof(wchar_t));
+  if (!SetFileInformationByHandle(handle_, FileRenameInfo, buffer.data(),
+                                  static_cast<DWORD>(buffer.size()))) {
+    set_errno(GetLastError());
+    return false;
+  }
+  path_ = to;
+  return true;
+}
+
+bool HeldFile::remove() {
+  if (!dispose(handle_)) return false;
+  release();
+  return true;
+}
+
+// Marking the file for deletion allocates nothing; the file goes when the
+// process ends and closes its handles.
+void HeldFile::remove_in_handler() const { dispose(handle_); }
+
+void HeldFile::release() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+  handle_ = nullptr;
+  path_.clear();
+}
+
+bool HeldFile::held() const { return handle_ != nullptr; }
+
+FolderLock::~FolderLock() {
+  if (mutex_ == nullptr) return;
+  if (taken_) ReleaseMutex(mutex_);
+  CloseHandle(mutex_);
+}
+
 // A folder cannot be locked itself: the lock is a mutex named for the
 // folder's full path, which the system releases when its holder ends.
-FolderLock::FolderLock(const std::string& folder) {
+FolderLock::Result FolderLock::prepare(const std::string& folder) {
   const std::wstring full = full_path(system_path(folder));
-  if (full.empty()) return;
+  if (full.empty()) return Result::kFailed;
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return Result::kMissing;
   // Windows names ignore case, and so does the lock's (for ASCII letters).
   unsigned long long hash = 14695981039346656037ull;  // FNV-1a
   for (wchar_t c : full) {
@@ -187,24 +345,22 @@ FolderLock::FolderLock(const std::string& folder) {
   std::wstring name = L"Local\\quickchat-folder-";
   for (int shift = 60; shift >= 0; shift -= 4)
     name += L"0123456789abcdef"[(hash >> shift) & 0xf];
-  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) return;
-  const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+  mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex_ == nullptr) return Result::kFailed;
+  identity_ = utf8(name);
+  return Result::kReady;
+}
+
+FolderLock::Result FolderLock::take(unsigned wait_ms) {
+  const DWORD waited =
+      WaitForSingleObject(mutex_, wait_ms == kForever ? INFINITE : wait_ms);
   // An abandoned mutex belonged to a run that ended: it is ours now.
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(mutex);
-    return;
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    taken_ = true;
+    return Result::kTaken;
   }
-  mutex_ = mutex;
+  return waited == WAIT_TIMEOUT ? Result::kBusy : Result::kFailed;
 }
-
-FolderLock::~FolderLock() {
-  if (mutex_ == nullptr) return;
-  ReleaseMutex(mutex_);
-  CloseHandle(mutex_);
-}
-
-bool FolderLock::held() const { return mutex_ != nullptr; }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   int wide_argc = 0;

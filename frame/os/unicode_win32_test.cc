@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "os.h"
 #include "testing/test_support.h"
@@ -83,24 +84,38 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
     const std::string target = folder + "\\定义.txt", temp = target + ".tmp";
     EXPECT_EQ(frame::os::target_kind(target), frame::os::TargetKind::kAbsent)
         << folder;
-    auto lock = std::make_unique<frame::os::FolderLock>(folder);
-    EXPECT_TRUE(lock->held()) << folder;
-    std::FILE* out = frame::os::create_new_file(temp);
+    using Result = frame::os::FolderLock::Result;
+    frame::os::FolderLock lock;
+    ASSERT_EQ(lock.prepare(folder), Result::kReady) << folder;
+    EXPECT_EQ(lock.take(0), Result::kTaken) << folder;
+    frame::os::HeldFile file;
+    std::FILE* out = file.create(temp);
     ASSERT_NE(out, nullptr) << folder;
     EXPECT_GE(std::fputs("\"Hi\" \"Привет\"\n", out), 0);
     EXPECT_TRUE(frame::os::sync_file(out)) << folder;
     EXPECT_EQ(std::fclose(out), 0);
-    EXPECT_TRUE(frame::os::replace_file(temp, target)) << folder;
+    const auto names = frame::os::names_in_folder(folder, "定义.txt.");
+    ASSERT_TRUE(names) << folder;
+    EXPECT_EQ(*names, std::vector<std::string>{"定义.txt.tmp"}) << folder;
+    EXPECT_TRUE(file.rename(target + ".new", false)) << folder;
+    EXPECT_TRUE(file.rename(target, true)) << folder;
     EXPECT_EQ(frame::os::target_kind(target), frame::os::TargetKind::kFile)
         << folder;
-    lock.reset();
+    file.release();
+    EXPECT_TRUE(frame::os::rename_exclusively(target, target + ".old"));
+    EXPECT_TRUE(frame::os::link_file(target + ".old", target)) << folder;
+    EXPECT_TRUE(frame::os::remove_file(target + ".old")) << folder;
+    EXPECT_FALSE(frame::os::exists(target + ".old")) << folder;
+    EXPECT_TRUE(frame::os::exists(target)) << folder;
     std::FILE* in = frame::os::open_for_reading(target);
     ASSERT_NE(in, nullptr) << folder;
     char line[64] = {};
     EXPECT_NE(std::fgets(line, sizeof line, in), nullptr);
     EXPECT_STREQ(line, "\"Hi\" \"Привет\"\n") << folder;
     std::fclose(in);
-    EXPECT_TRUE(frame::os::remove_file(target)) << folder;
+    ASSERT_EQ(file.take_over(target), frame::os::HeldFile::Taken::kTaken)
+        << folder;
+    EXPECT_TRUE(file.remove()) << folder;
     EXPECT_FALSE(frame::os::remove_file(target)) << folder;
     EXPECT_EQ(frame::os::open_for_reading(target), nullptr) << folder;
   }

@@ -1,0 +1,59 @@
+#include "turns.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "frame/os/os.h"
+
+namespace frame {
+
+namespace {
+
+// How long a run waits in silence for another: long enough for a run
+// that is about to end, short enough to be said at once to the user.
+constexpr unsigned kSilentWaitMs = 1000;
+
+}  // namespace
+
+Turns::Turns() = default;
+
+Turns::~Turns() = default;
+
+bool Turns::take(Console& console, std::string_view invocation,
+                 std::span<const std::string> folders) {
+  using Result = os::FolderLock::Result;
+  std::vector<std::pair<std::unique_ptr<os::FolderLock>, std::string>> ready;
+  for (const std::string& folder : folders) {
+    auto lock = std::make_unique<os::FolderLock>();
+    const Result result = lock->prepare(folder);
+    if (result == Result::kMissing) continue;
+    if (result != Result::kReady) {
+      report_lock_failure(console, invocation, folder);
+      return false;
+    }
+    ready.emplace_back(std::move(lock), folder);
+  }
+  const auto identity = [](const auto& entry) {
+    return entry.first->identity();
+  };
+  std::sort(ready.begin(), ready.end(), [&](const auto& a, const auto& b) {
+    return identity(a) < identity(b);
+  });
+  for (auto& [lock, folder] : ready) {
+    if (!locks_.empty() && locks_.back()->identity() == lock->identity())
+      continue;
+    Result result = lock->take(kSilentWaitMs);
+    if (result == Result::kBusy) {
+      report_waiting(console, invocation, folder);
+      result = lock->take(os::FolderLock::kForever);
+    }
+    if (result != Result::kTaken) {
+      report_lock_failure(console, invocation, folder);
+      return false;
+    }
+    locks_.push_back(std::move(lock));
+  }
+  return true;
+}
+
+}  // namespace frame
