@@ -2,11 +2,17 @@
 # Runs a Windows program under Wine for the tests of the Windows build:
 #
 #   wine.sh PROGRAM.exe ARGS...
+#   wine.sh                        only sets the prefix up
 #
 # Wine stays quiet (WINEDEBUG=-all) and uses the prefix that WINEPREFIX
 # names, by default a throwaway one under the temporary folder, never the
 # user's own. The first run sets the prefix up, under a lock, so that tests
 # started in parallel do not each try to create it.
+#
+# Runs in parallel belong in one Wine session that tools/windows.sh keeps
+# for the whole build and test run: where a program run here is the first
+# of a session, the server and the system processes that it starts keep
+# its standard error open after it ends, and whoever reads that waits.
 set -eu
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-${TMPDIR:-/tmp}/quickchat-wine-$(id -u)}
@@ -25,8 +31,5 @@ if [ ! -e "$WINEPREFIX/.ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-# Start the server of the prefix ourselves, unless one runs already: one
-# that a program started would keep that program's output open until it
-# ends, and so hold up whoever waits for the program's output to close.
-wineserver -p5 </dev/null >/dev/null 2>&1 || true
+[ $# -gt 0 ] || exit 0
 exec wine "$@"

@@ -27,22 +27,8 @@ stage "Fuzzing: each target 30 s with a fixed seed"
 bash tools/fuzz.sh 30
 
 stage "Windows build, tested under Wine"
-need_packages "${NATIVE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-# A throwaway Wine prefix, and no Wine chatter in the test output.
-wine_home=$(mktemp -d)
-export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all
-end_wine() {
-  local status=$?
-  wineserver -k 2>/dev/null || true
-  rm -rf "$wine_home"
-  exit $status
-}
-trap end_wine EXIT
-if ! out=$(tests/wine.sh cmd.exe /c echo ready 2>&1) || [[ $out != *ready* ]]; then
-  echo "$out" >&2
-  echo "error: Wine cannot run Windows programs on this machine, so the Windows build cannot be tested" >&2
-  exit 1
-fi
-cmake --workflow --preset windows
+# In a fresh throwaway prefix whatever the environment names, and without
+# Wine's chatter in the test output.
+env -u WINEPREFIX WINEDEBUG=-all bash tools/windows.sh
 
 stage "All suites passed"
