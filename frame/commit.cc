@@ -166,11 +166,14 @@ bool Commit::put_back(OutputFile& output) {
     if (output.placed_ && output.temporary_->remove()) output.placed_ = false;
     return true;
   }
-  const bool put = output.placed_
-                       ? os::replace_file(output.backup_, output.file_path_)
-                       : os::rename_exclusively(output.backup_,
-                                                output.file_path_);
+  const bool put =
+      output.placed_
+          ? os::replace_file(output.backup_, output.file_path_)
+          : os::rename_exclusively(output.backup_, output.file_path_);
   if (put) {
+    // The new file that stood there is gone with the rename: the name
+    // that the run held is the earlier target's now, and stays.
+    if (output.placed_) output.temporary_->release();
     output.backup_.clear();
     output.placed_ = false;
     return true;

@@ -30,8 +30,7 @@ bool is_token(std::string_view text) {
 
 // The kind of the name `name` beside the file `base`, "BASE.TOKEN.KIND",
 // or 0 when it is no such name; `token` is set to its token.
-char kind_of(std::string_view name, std::string_view base,
-             std::string& token) {
+char kind_of(std::string_view name, std::string_view base, std::string& token) {
   if (name.size() != base.size() + 1 + kTokenSize + 4) return 0;
   const std::string_view rest = name.substr(base.size() + 1);
   if (!is_token(rest.substr(0, kTokenSize))) return 0;
@@ -135,8 +134,7 @@ void Recovery::settle_set_aside() {
     if (os::exists(leftover.target)) {
       if (!file.remove()) not_removed(leftover.path);
     } else if (!file.rename(leftover.target, false)) {
-      report_kept_aside(console_, invocation_, leftover.target,
-                        leftover.path);
+      report_kept_aside(console_, invocation_, leftover.target, leftover.path);
       outcome_.warned = true;
     }
   }

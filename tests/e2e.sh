@@ -181,7 +181,55 @@ ctrl-c)  # Windows only
   status=$?
   stop_slow
   expect_status 58  # the low byte of STATUS_CONTROL_C_EXIT, 0xC000013A
+  # The handler marks the temporaries, which the run holds, for deletion;
+  # they go as the process's handles close, which Wine's server does a
+  # moment after the process has ended.
+  for _ in $(seq 50); do [ -z "$(leftovers)" ] && break; sleep 0.1; done
   expect_unchanged
+  ;;
+killed)  # Windows only
+  # A run ended outright in the middle (End task, a crash: here SIGKILL
+  # to the Windows process) leaves its temporaries; the next run, in the
+  # other form of the key maps, removes them and writes its own outputs.
+  example
+  run -- Tolvane quickchats.txt
+  expect_status 0
+  snapshot
+  start_slow Tolvane slow.txt --default-signal=INT
+  pkill -KILL -f "$tool/Tolvane$exe slow.txt" || fail "no run to kill"
+  wait "$pid"
+  stop_slow
+  [ "$(leftovers | wc -l)" = 3 ] || fail "the killed run left $(leftovers | wc -l) temporaries, expected 3"
+  run -- Tolvane -html quickchats.txt
+  expect_status 0
+  expect_err ""
+  expect_no_leftovers
+  expect_same_file "$tool/MapFKeys.html" "$here/golden/MapFKeys.html"
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_same_file "$tool/MapFKeys.txt" "$work/before/Tolvane/MapFKeys.txt"
+  ;;
+stopped)  # Windows only
+  # A run that must wait for a stopped one says so, naming the folder, and
+  # goes on when it gets its turn.
+  example
+  start_slow Tolvane slow.txt --default-signal=INT
+  pkill -STOP -f "$tool/Tolvane$exe slow.txt" || fail "no run to stop"
+  (cd "$in" && exec "${runner[@]}" "$tool/Tolvane$exe" quickchats.txt >"$work/out2" 2>"$work/err2" </dev/null) &
+  second=$!
+  for _ in $(seq 100); do [ -s "$work/err2" ] && break; sleep 0.1; done
+  # The run takes its turn on the tool folder and the scripts folder, in
+  # an order of their own, and names the one it waits for.
+  said=$(tr -d '\r' <"$work/err2")
+  waiting="$(shown_path "$tool")${sep}Tolvane$exe: Waiting for another run in"
+  [ "$said" = "$waiting $(shown_path "$tool")." ] || [ "$said" = "$waiting $(shown_path "$host")${sep}scripts." ] ||
+    fail "while it waits the second run says '$said'"
+  kill -0 "$second" 2>/dev/null || fail "the second run did not wait"
+  pkill -CONT -f "$tool/Tolvane$exe slow.txt"
+  stop_slow
+  wait "$pid" || fail "the first run failed: $(cat "$work/err")"
+  wait "$second" || fail "the second run failed: $(cat "$work/err2")"
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_no_leftovers
   ;;
 *)
   fail "no such case"

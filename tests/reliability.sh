@@ -152,6 +152,233 @@ leftovers-as-process-1)
   expect_no_leftovers
   ;;
 
+killed-mid-run)
+  # kill -9 in the middle of a large input, which leaves the run's
+  # temporaries: the next run, in the other form of the key maps, removes
+  # them, writes its own outputs and leaves the earlier plain maps, the
+  # author's own and private, as they were.
+  need_root
+  good_runs
+  chmod 600 "$tool"/Map*.txt "$host/scripts/quickchat.cs" "$tool/Brimmet.txt"
+  snapshot
+  start_slow Tolvane slow.txt
+  kill -s KILL "$pid"; wait "$pid"; stop_slow
+  [ "$(leftovers | wc -l)" = 3 ] || fail "the killed run left $(leftovers | wc -l) temporaries, expected 3"
+  run -- Tolvane -html quickchats.txt
+  expect_status 0
+  expect_err ""
+  expect_no_leftovers
+  expect_same_file "$tool/MapFKeys.html" "$here/golden/MapFKeys.html"
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_same_file "$tool/MapFKeys.txt" "$work/before/Tolvane/MapFKeys.txt"
+  expect_same_file "$tool/MapNumpad.txt" "$work/before/Tolvane/MapNumpad.txt"
+  start_slow Brimmet slow.cs
+  kill -s KILL "$pid"; wait "$pid"; stop_slow
+  [ "$(leftovers | wc -l)" = 1 ] || fail "the killed Brimmet left $(leftovers | wc -l) temporaries, expected 1"
+  run -- Brimmet script.cs
+  expect_status 0
+  expect_no_leftovers
+  expect_same_file "$tool/Brimmet.txt" "$work/before/Tolvane/Brimmet.txt"
+  for name in "$tool"/Map*.txt "$host/scripts/quickchat.cs" "$tool/Brimmet.txt"; do
+    [ "$(stat -c '%U:%G %a' "$name")" = "nobody:nogroup 600" ] ||
+      fail "$name is now $(stat -c '%U:%G %a' "$name")"
+  done
+  ;;
+
+set-aside-collision)
+  # A file of the user's named as the run's own files are, with the token
+  # read from the run's temporary while the run waits for its input: it
+  # is never overwritten. A set-aside file's name is the commit's own and
+  # cannot be known before, so that one is never even met; a new file's
+  # name can, and then the run fails plainly and replaces nothing.
+  good_runs
+  for kind in old new; do
+    start_slow Tolvane slow.txt
+    token=$(leftovers | head -1 | sed 's/.*\.\([0-9a-f]\{12\}\)\.tmp$/\1/')
+    mine=$tool/MapFKeys.txt.$token.$kind
+    echo "the user's own" >"$mine"
+    stop_slow
+    wait "$pid"
+    status=$? err=$(tr -d '\r' <"$work/err")
+    [ "$(cat "$mine")" = "the user's own" ] || fail "the user's $kind file was overwritten or removed"
+    rm -f "$mine"
+    if [ $kind = old ]; then
+      expect_status 0
+    else
+      expect_status 255
+      expect_err "$T: Can't write $tool/MapFKeys.txt."
+      expect_unchanged
+    fi
+    expect_no_leftovers
+    run -- Tolvane quickchats.txt && snapshot
+  done
+  ;;
+
+stopped-run)
+  # A run that must wait for another, here one stopped with its outputs
+  # half written, says so at once and goes on when it gets its turn.
+  good_runs
+  printf '"second" "run"\n' >"$in/second.txt"
+  start_slow Tolvane slow.txt
+  kill -s STOP "$pid"
+  (cd "$in" && exec "$T" second.txt >"$work/out2" 2>"$work/err2" </dev/null) &
+  second=$!
+  sleep 1.5
+  kill -0 "$second" 2>/dev/null || fail "the second run did not wait"
+  # The run takes its turn on the tool folder and the scripts folder, in
+  # an order of their own, and names the one it waits for.
+  said=$(tr -d '\r' <"$work/err2")
+  [ "$said" = "$T: Waiting for another run in $tool." ] || [ "$said" = "$T: Waiting for another run in $host/scripts." ] ||
+    fail "while it waits the second run says '$said'"
+  kill -s CONT "$pid"
+  stop_slow
+  wait "$pid" || fail "the first run failed: $(cat "$work/err")"
+  wait "$second" || fail "the second run failed: $(cat "$work/err2")"
+  grep -q '"second" "run"' "$in/second.txt" && grep -qF '$qcT[0]="second";' "$host/scripts/quickchat.cs" ||
+    fail "the outputs are not the second run's"
+  [ "$(head -1 "$tool/MapFKeys.txt")" = "$(head -1 "$host/scripts/quickchat.cs")" ] || fail "a mixed set"
+  expect_no_leftovers
+  ;;
+
+unreadable-tool-folder)
+  # A tool folder that may be written and entered but not read cannot be
+  # locked against other runs, nor searched for what killed runs left:
+  # Tolvane says so and replaces nothing. Brimmet, which takes no turns,
+  # works there as before.
+  good_runs
+  chmod 333 "$tool"
+  run "${unprivileged[@]}" -- Tolvane quickchats.txt
+  expect_failure "$T: Can't lock $tool."
+  run "${unprivileged[@]}" -- Brimmet script.cs
+  expect_status 0
+  chmod 755 "$tool"
+  ;;
+
+root-of-a-chroot)
+  # The tool folder at the root of a file system, here of a chroot: its
+  # lock is the root folder's, and a run that waits says so by that name.
+  need_root
+  root=$work/root
+  mkdir -p "$root/scripts"
+  cp "$T" "$tool/Tolvane.cs" "$root/"
+  for lib in $(ldd "$T" | grep -o '/[^ ]*'); do
+    mkdir -p "$root$(dirname "$lib")" && cp -L "$lib" "$root$lib"
+  done
+  cp "$here/../examples/quickchats.txt" "$root/quickchats.txt"
+  # chroot starts the program in the root, where the definition file is.
+  chroot "$root" /Tolvane quickchats.txt >"$work/out" 2>"$work/err" </dev/null
+  status=$? err=$(cat "$work/err")
+  expect_status 0
+  expect_same_file "$root/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_same_file "$root/MapFKeys.txt" "$here/golden/MapFKeys.txt"
+  entries 200000 >"$work/lines"
+  mkfifo "$root/slow.txt"
+  (cat "$work/lines" && exec sleep 60) >"$root/slow.txt" &
+  writer=$!
+  chroot "$root" /Tolvane /slow.txt >/dev/null 2>&1 </dev/null &
+  pid=$!
+  sleep 1
+  kill -s STOP "$pid"
+  chroot "$root" /Tolvane quickchats.txt >/dev/null 2>"$work/err2" </dev/null &
+  second=$!
+  sleep 1.5
+  said=$(cat "$work/err2")
+  [ "$said" = "/Tolvane: Waiting for another run in /." ] || [ "$said" = "/Tolvane: Waiting for another run in /scripts." ] ||
+    fail "while it waits the second run says '$said'"
+  kill -s CONT "$pid"
+  stop_slow
+  wait "$pid" || fail "the first run failed"
+  wait "$second" || fail "the second run failed"
+  expect_same_file "$root/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  ;;
+
+rename-failures)
+  # Every rename fails from the Nth on (EIO, as a failing disk gives):
+  # the commit fails, and its undo too, yet no output is missing, since an
+  # earlier target that cannot be renamed back gets its name by a link;
+  # the message names the output that failed. The next run is clean. Each
+  # N in a copy of the host folder of its own, all at once.
+  need_root
+  good_runs
+  new_definitions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  fault_from() {
+    local n=$1 h=$work/rename-$1
+    cp -a "$host" "$h"
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 \
+        -e inject=rename,renameat,renameat2:error=EIO:when=$n+ \
+        "$h/Tolvane/Tolvane" new.txt >"$h.out" 2>"$h.err" </dev/null)
+    echo $? >"$h.status"
+    (cd "$in" && "$h/Tolvane/Tolvane" quickchats.txt >/dev/null 2>"$h.next" </dev/null)
+    echo $? >"$h.next-status"
+  }
+  # A commit of three outputs makes nine renames.
+  for n in $(seq 2 9); do fault_from "$n" & done
+  wait
+  for n in $(seq 2 9); do
+    h=$work/rename-$n err=$(cat "$h.err")
+    [ "$(cat "$h.status")" = 255 ] || fail "from rename $n on, the run ended with $(cat "$h.status")"
+    grep -qE "^$h/Tolvane/Tolvane: Can't write ($h/scripts/quickchat.cs|$h/Tolvane/MapFKeys.txt|$h/Tolvane/MapNumpad.txt)\.\$" <<<"$(head -1 <<<"$err")" ||
+      fail "from rename $n on, the first message is '$(head -1 <<<"$err")'"
+    for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+      if [ -e "$h/$output" ]; then
+        cmp -s "$h/$output" "$work/before/$output" || fail "from rename $n on, $output changed"
+      else
+        grep -qF "Can't put back $h/$output; its earlier content is in " <<<"$err" ||
+          fail "from rename $n on, $output is missing, and no message says where its content is"
+      fi
+    done
+    [ "$(cat "$h.next-status")" = 0 ] || fail "after the fault from rename $n the next run failed: $(cat "$h.next")"
+    left=$(find "$h" -name '*.tmp' -o -name '*.new' -o -name '*.old')
+    [ -z "$left" ] || fail "after the fault from rename $n the next run left $left"
+  done
+  ;;
+
+set-aside-not-removed)
+  # The set-aside files cannot be removed at the end: the run has put its
+  # outputs in place and says which files stay, with the long pause; the
+  # next run removes them.
+  need_root
+  good_runs
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  start=$(date +%s%N)
+  (cd "$in" && strace -f -qq -o /dev/null -e trace=unlink,unlinkat -e inject=unlink,unlinkat:error=EIO \
+      "$T" quickchats.txt >"$work/out" 2>"$work/err" </dev/null)
+  status=$? err=$(cat "$work/err") ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  expect_status 0
+  [ "$(grep -cE "^$T: Can't remove ($host/scripts/quickchat.cs|$tool/MapFKeys.txt|$tool/MapNumpad.txt)\.[0-9a-f]{12}\.old\.\$" <<<"$err")" = 3 ] ||
+    fail "expected three set-aside files reported: $err"
+  [ "$ms" -ge 5000 ] || fail "ran $ms ms, expected the long pause"
+  [ "$(leftovers | wc -l)" = 3 ] || fail "expected the three set-aside files: $(leftovers)"
+  run -- Tolvane quickchats.txt
+  expect_status 0
+  expect_err ""
+  expect_no_leftovers
+  ;;
+
+standard-output)
+  # A summary or echo that cannot be written is a failure like any other.
+  # An echo lost before the commit replaces nothing; the summary comes
+  # after it.
+  good_runs
+  entries 200000 >"$in/big.txt"
+  for form in "Tolvane -v quickchats.txt" "Tolvane quickchats.txt" "Brimmet script.cs"; do
+    set -- $form
+    program=$1; shift
+    (cd "$in" && "$tool/$program" "$@" >/dev/full 2>"$work/err" </dev/null)
+    status=$? err=$(cat "$work/err")
+    expect_status 255
+    expect_err "$tool/$program: Can't write standard output."
+    expect_unchanged
+  done
+  (trap '' PIPE && cd "$in" && "$T" -v big.txt 2>"$work/err" </dev/null | head -c 100 >/dev/null; exit "${PIPESTATUS[0]}")
+  status=$? err=$(cat "$work/err")
+  expect_status 255
+  expect_err "$T: Can't write standard output."
+  expect_unchanged
+  expect_no_leftovers
+  ;;
+
 closed-streams)
   # Started with a standard stream closed, no output file may take its
   # place: the messages and the echo are lost, the outputs are exact.

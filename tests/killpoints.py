@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Kills the real programs at every system call of a run, and checks what
+the next run makes of what each killed run left.
+
+    killpoints.py TOOL_DIR [--jobs N]
+
+For each of Tolvane, Tolvane -html and Brimmet: a host folder holds the
+earlier outputs of every form, private (0600) and owned by another user
+(nobody), as an author's are when root runs the programs. A run is traced
+once to count its system calls by name; then, for every call of every
+name, a fresh copy of the host folder sees a run killed by SIGKILL on
+entering that call (strace's fault injection), followed by one normal run
+(Tolvane in the other map form). After the kill nothing may be lost and
+no set mixed: every output's earlier or new content is somewhere, and the
+outputs in place come from one run. After the next run the set must be
+whole and clean: no temporary or set-aside file anywhere, every output as
+that run wrote it or whole from one earlier run, owner and permissions
+kept. Prints the table of kill points by what they left, and fails on any
+kill point that lost, mixed or left something behind. Needs root and
+strace.
+"""
+import argparse
+import grp
+import pwd
+import collections
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+LEFTOVER = re.compile(r"\.[0-9a-f]{12}\.(tmp|new|old)$")
+OWNER = ("nobody", "nogroup")
+
+HEADER = "// header\n"
+INPUTS = {
+    "old": ('// Old\n"old" "OLD"\n', 'Say("a",1,"old","OLD");\n'),
+    "new": ('// New\n"new" "NEW"\n"two" "TWO"\n', 'Say("a",1,"new","NEW");\n'),
+    "next": ('// Next\n"next" "NEXT"\n', 'Say("a",1,"next","NEXT");\n'),
+}
+
+
+class Program:
+    """A run of one program in one form, and the files it writes."""
+
+    def __init__(self, name, options, outputs, next_options, next_outputs):
+        self.name, self.options, self.outputs = name, options, outputs
+        self.next_options, self.next_outputs = next_options, next_outputs
+
+    def args(self, host, input_name, options):
+        program = "Brimmet" if self.name == "Brimmet" else "Tolvane"
+        ext = ".cs" if program == "Brimmet" else ".txt"
+        # Run in the input folder on a bare name, so that what the outputs
+        # say they were made from is the same in every host folder.
+        return [os.path.join(host, "Tolvane", program)] + options + [
+            input_name + ext]
+
+
+TXT = ["scripts/quickchat.cs", "Tolvane/MapFKeys.txt", "Tolvane/MapNumpad.txt"]
+HTML = ["scripts/quickchat.cs", "Tolvane/MapFKeys.html", "Tolvane/MapNumpad.html"]
+PROGRAMS = [
+    Program("Tolvane", [], TXT, ["-html"], HTML),
+    Program("Tolvane -html", ["-html"], HTML, [], TXT),
+    Program("Brimmet", [], ["Tolvane/Brimmet.txt"], [], ["Tolvane/Brimmet.txt"]),
+]
+EVERY_OUTPUT = sorted(set(TXT + HTML + ["Tolvane/Brimmet.txt"]))
+
+
+# The leak checker of a sanitizer build cannot work under a tracer.
+os.environ["ASAN_OPTIONS"] = ":".join(
+    filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+
+
+def run(args, host):
+    return subprocess.run(args, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          cwd=os.path.join(host, "in"))
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def make_template(work, tool_dir):
+    """A host folder with earlier outputs of every form, an author's own."""
+    host = os.path.join(work, "template")
+    for sub in ("Tolvane", "scripts", "in"):
+        os.makedirs(os.path.join(host, sub))
+    for name in ("Tolvane", "Brimmet"):
+        shutil.copy2(os.path.join(tool_dir, name), os.path.join(host, "Tolvane"))
+    with open(os.path.join(host, "Tolvane", "Tolvane.cs"), "w") as f:
+        f.write(HEADER)
+    for stem, (defs, script) in INPUTS.items():
+        with open(os.path.join(host, "in", stem + ".txt"), "w") as f:
+            f.write(defs)
+        with open(os.path.join(host, "in", stem + ".cs"), "w") as f:
+            f.write(script)
+    for program in PROGRAMS:
+        result = run(program.args(host, "old", program.options), host)
+        if result.returncode != 0:
+            sys.exit("killpoints: the earlier run failed: %s" % result.stderr)
+    for output in EVERY_OUTPUT:
+        path = os.path.join(host, output)
+        shutil.chown(path, *OWNER)
+        os.chmod(path, 0o600)
+    return host
+
+
+def copy_host(template, where):
+    shutil.copytree(template, where, symlinks=True)
+    for output in EVERY_OUTPUT:
+        shutil.chown(os.path.join(where, output), *OWNER)
+    return where
+
+
+def contents(work, template, program, stem, options, outputs):
+    """What each output holds after a normal run on input `stem`."""
+    host = copy_host(template, os.path.join(work, "expect-%d" % os.getpid()))
+    try:
+        result = run(program.args(host, stem, options), host)
+        if result.returncode != 0:
+            sys.exit("killpoints: a normal run failed: %s" % result.stderr)
+        return {o: read(os.path.join(host, o)) for o in outputs}
+    finally:
+        shutil.rmtree(host)
+
+
+def count_calls(work, template, program):
+    host = copy_host(template, os.path.join(work, "trace"))
+    trace = os.path.join(work, "trace.txt")
+    run(["strace", "-f", "-qq", "-o", trace] +
+        program.args(host, "new", program.options), host)
+    counts = collections.Counter()
+    for line in open(trace):
+        m = re.match(r"(?:\d+ +)?([a-z_0-9]+)\(", line)
+        if m:
+            counts[m.group(1)] += 1
+    shutil.rmtree(host)
+    return counts
+
+
+def leftovers(host):
+    found = []
+    for folder in ("Tolvane", "scripts"):
+        for name in os.listdir(os.path.join(host, folder)):
+            if LEFTOVER.search(name):
+                found.append(os.path.join(folder, name))
+    return sorted(found)
+
+
+def after_kill(host, program, old, new):
+    """What the killed run left: (state, problems)."""
+    left = leftovers(host)
+    problems = []
+    in_place = []
+    missing = False
+    for output in program.outputs:
+        here = read(os.path.join(host, output))
+        kept = [read(os.path.join(host, l)) for l in left
+                if l.startswith(output + ".")]
+        if here is None:
+            missing = True
+        elif here not in (old[output], new[output]):
+            problems.append("%s holds neither its earlier nor its new content"
+                            % output)
+        else:
+            in_place.append(here == new[output])
+        if old[output] not in [here] + kept and new[output] not in [here] + kept:
+            problems.append("%s lost" % output)
+    if len(set(in_place)) > 1:
+        problems.append("a mixed set in place")
+    if missing:
+        state = "target missing"
+    elif left:
+        state = "leftovers"
+    else:
+        state = "new set" if in_place and in_place[0] else "earlier set"
+    return state, problems
+
+
+def after_next_run(host, program, old, new, expected):
+    problems = []
+    left = leftovers(host)
+    if left:
+        problems.append("left behind: " + " ".join(left))
+    for output, content in expected.items():
+        if read(os.path.join(host, output)) != content:
+            problems.append("%s is not what the next run wrote" % output)
+    # The outputs of the killed run's form that the next run did not write
+    # are whole, and from one run.
+    rest = [o for o in program.outputs if o not in expected]
+    rest_from = set()
+    for output in rest:
+        here = read(os.path.join(host, output))
+        if here == new[output]:
+            rest_from.add("new")
+        elif here == old[output]:
+            rest_from.add("old")
+        else:
+            problems.append("%s is missing or not whole" % output)
+    if len(rest_from) > 1:
+        problems.append("a mixed set: " + " ".join(rest))
+    for output in EVERY_OUTPUT:
+        path = os.path.join(host, output)
+        if not os.path.exists(path):
+            continue
+        st = os.stat(path)
+        owner = (pwd.getpwuid(st.st_uid).pw_name, grp.getgrgid(st.st_gid).gr_name)
+        if owner != OWNER or st.st_mode & 0o777 != 0o600:
+            problems.append("%s is now %s:%s %o" % (output, owner[0], owner[1],
+                                                   st.st_mode & 0o777))
+    return problems
+
+
+def kill_point(work, template, program, name, k, old, new, expected):
+    host = copy_host(template, os.path.join(work, "%s-%s-%d" % (
+        program.name.replace(" ", ""), name, k)))
+    try:
+        killed = run(["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                      "trace=" + name, "-e",
+                      "inject=%s:signal=KILL:when=%d" % (name, k)] +
+                     program.args(host, "new", program.options), host)
+        if killed.returncode not in (-9, 137):
+            return ("not reached", [], [])
+        state, problems = after_kill(host, program, old, new)
+        result = run(program.args(host, "next", program.next_options), host)
+        later = [] if result.returncode == 0 else [
+            "the next run failed: " + result.stderr.decode(errors="replace")]
+        later += after_next_run(host, program, old, new, expected)
+        return (state, problems, later)
+    finally:
+        shutil.rmtree(host, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tool_dir")
+    parser.add_argument("--jobs", type=int, default=4 * (os.cpu_count() or 1))
+    args = parser.parse_args()
+    if os.geteuid() != 0:
+        print("FAIL [kill-points]: this case needs root")
+        return 1
+    work = tempfile.mkdtemp()
+    os.chmod(work, 0o755)
+    failures = 0
+    try:
+        template = make_template(work, os.path.abspath(args.tool_dir))
+        print("%-14s %6s  %-52s %s" % ("program", "points", "after the kill",
+                                       "after the next run"))
+        for program in PROGRAMS:
+            old = {o: read(os.path.join(template, o)) for o in EVERY_OUTPUT}
+            new = contents(work, template, program, "new", program.options,
+                           program.outputs)
+            expected = contents(work, template, program, "next",
+                                program.next_options, program.next_outputs)
+            counts = count_calls(work, template, program)
+            points = [(n, k) for n, c in sorted(counts.items())
+                      for k in range(1, c + 1)]
+            with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+                results = list(pool.map(
+                    lambda p: (p, kill_point(work, template, program, p[0],
+                                             p[1], old, new, expected)),
+                    points))
+            states = collections.Counter()
+            clean = 0
+            for (name, k), (state, problems, later) in results:
+                states[state] += 1
+                if state == "not reached":
+                    continue
+                clean += not later
+                for problem in problems + later:
+                    failures += 1
+                    print("FAIL [kill-points]: %s killed at %s #%d: %s" %
+                          (program.name, name, k, problem))
+            reached = len(points) - states["not reached"]
+            shown = ", ".join("%d %s" % (n, s) for s, n in sorted(states.items())
+                              if s != "not reached")
+            print("%-14s %6d  %-52s %d clean, %d not" % (
+                program.name, reached, shown, clean, reached - clean))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
