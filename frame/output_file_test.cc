@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -87,6 +89,23 @@ TEST(OutputFile, TwoAtOnceForOneTargetGetTheirOwnTemporaries) {
   ASSERT_TRUE(a.finish() && b.finish() && !frame::commit({&a}).failed &&
               !frame::commit({&b}).failed);
   EXPECT_EQ(read_file(target), "b");
+}
+
+// Every temporary is registered, so that an interruption can remove it:
+// one that finds the table full is not made at all.
+TEST(OutputFile, AnOutputThatCannotBeRegisteredFailsToOpen) {
+  TempDir dir;
+  std::vector<std::unique_ptr<frame::OutputFile>> outputs;
+  for (int i = 0; i < 16; ++i) {
+    outputs.push_back(std::make_unique<frame::OutputFile>());
+    ASSERT_TRUE(outputs.back()->open(dir.file("out" + std::to_string(i))))
+        << i;
+  }
+  frame::OutputFile one_more;
+  EXPECT_FALSE(one_more.open(dir.file("one more")));
+  EXPECT_EQ(list_folder(dir.path()).size(), 16u);
+  outputs.pop_back();
+  EXPECT_TRUE(one_more.open(dir.file("one more")));
 }
 
 // When one output cannot be put in place after others were, those are put
