@@ -72,12 +72,14 @@ comment-only-disk-full)
   ;;
 
 interrupted)
-  # Ctrl-C, a closed terminal and kill, in the middle of a large input:
-  # the temporaries go, the outputs stay, the run ends by the signal.
+  # Ctrl-C, Ctrl-\, a closed terminal, kill, a closed pipe and a file
+  # grown past its limit, in the middle of a large input: the temporaries
+  # go, the outputs stay, the run ends by the signal (and dumps no core).
   good_runs
   chmod 644 "$tool"/Map*.txt "$host/scripts/quickchat.cs"
   snapshot
-  for signal in INT HUP TERM; do
+  ulimit -c 0
+  for signal in INT QUIT HUP TERM PIPE XFSZ; do
     start_slow Tolvane slow.txt --default-signal=INT
     # Until it is in place, a temporary is its owner's alone.
     for name in $(leftovers); do
@@ -309,6 +311,15 @@ rename-failures)
         -e inject=rename,renameat,renameat2:error=EIO:when=$n+ \
         "$h/Tolvane/Tolvane" new.txt >"$h.out" 2>"$h.err" </dev/null)
     echo $? >"$h.status"
+    # What the failed run left, before the next run changes it.
+    local output
+    for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+      if [ ! -e "$h/$output" ]; then
+        echo "$output missing"
+      elif ! cmp -s "$h/$output" "$work/before/$output"; then
+        echo "$output changed"
+      fi
+    done >"$h.state"
     (cd "$in" && "$h/Tolvane/Tolvane" quickchats.txt >/dev/null 2>"$h.next" </dev/null)
     echo $? >"$h.next-status"
   }
@@ -320,18 +331,20 @@ rename-failures)
     [ "$(cat "$h.status")" = 255 ] || fail "from rename $n on, the run ended with $(cat "$h.status")"
     grep -qE "^$h/Tolvane/Tolvane: Can't write ($h/scripts/quickchat.cs|$h/Tolvane/MapFKeys.txt|$h/Tolvane/MapNumpad.txt)\.\$" <<<"$(head -1 <<<"$err")" ||
       fail "from rename $n on, the first message is '$(head -1 <<<"$err")'"
-    for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
-      if [ -e "$h/$output" ]; then
-        cmp -s "$h/$output" "$work/before/$output" || fail "from rename $n on, $output changed"
-      else
-        grep -qF "Can't put back $h/$output; its earlier content is in " <<<"$err" ||
-          fail "from rename $n on, $output is missing, and no message says where its content is"
-      fi
-    done
+    while read -r output what; do
+      [ "$what" = missing ] && grep -qF "Can't put back $h/$output; its earlier content is in " <<<"$err" &&
+        continue
+      fail "from rename $n on, $output is $what"
+    done <"$h.state"
     [ "$(cat "$h.next-status")" = 0 ] || fail "after the fault from rename $n the next run failed: $(cat "$h.next")"
     left=$(find "$h" -name '*.tmp' -o -name '*.new' -o -name '*.old')
     [ -z "$left" ] || fail "after the fault from rename $n the next run left $left"
   done
+  # Brimmet's one rename fails: its list stays.
+  (cd "$in" && strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 \
+      -e inject=rename,renameat,renameat2:error=EIO "$B" script.cs >"$work/out" 2>"$work/err" </dev/null)
+  status=$? err=$(cat "$work/err") out=$(cat "$work/out")
+  expect_failure "$B: Can't write $tool/Brimmet.txt."
   ;;
 
 set-aside-not-removed)
@@ -376,6 +389,77 @@ standard-output)
   expect_status 255
   expect_err "$T: Can't write standard output."
   expect_unchanged
+  expect_no_leftovers
+  ;;
+
+link-to-another-file-system)
+  # A key map that is a link onto another file system: its temporary lies
+  # beside the file behind the link, never beside the link, since no
+  # rename crosses from one file system to another.
+  need_root
+  good_runs
+  mkdir "$work/other"
+  unshare --mount --propagation private -- bash -c '
+    mount -t tmpfs other "$1/other" || exit 9
+    rm "$2/MapFKeys.txt" && ln -s "$1/other/keys.txt" "$2/MapFKeys.txt"
+    cd "$3" && "$4" quickchats.txt >"$1/out" 2>"$1/err" </dev/null
+    status=$?
+    cp "$1/other/keys.txt" "$1/keys.txt" 2>/dev/null
+    ls -A "$1/other" >"$1/other-names"
+    exit $status' _ "$work" "$tool" "$in" "$T"
+  status=$? err=$(cat "$work/err")
+  expect_status 0
+  expect_same_file "$work/keys.txt" "$here/golden/MapFKeys.txt"
+  [ "$(cat "$work/other-names")" = keys.txt ] || fail "the other file system holds $(cat "$work/other-names")"
+  [ -L "$tool/MapFKeys.txt" ] || fail "the link was replaced"
+  ;;
+
+signal-in-commit)
+  # A signal delivered as the commit renames its files waits until the
+  # commit is over: the run then ends by it, with a whole new set in
+  # place and nothing left behind.
+  good_runs
+  new_definitions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  # The new set, as a run that nothing stops writes it.
+  cp -a "$host" "$work/reference"
+  (cd "$in" && "$work/reference/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null) || fail "the reference run failed"
+  for k in $(seq 1 9); do
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=renameat2 \
+        -e inject=renameat2:signal=TERM:when=$k "$T" new.txt >/dev/null 2>&1 </dev/null)
+    status=$?
+    [ "$status" = 143 ] || fail "with SIGTERM at rename $k the run ended with $status"
+    for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+      expect_same_file "$host/$output" "$work/reference/$output"
+    done
+    expect_no_leftovers
+    run -- Tolvane quickchats.txt
+  done
+  ;;
+
+fsync-failure)
+  # A disk that fails to make a file durable: the run fails, and nothing
+  # is replaced.
+  good_runs
+  new_definitions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  for k in 1 2 3; do
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=fsync \
+        -e inject=fsync:error=EIO:when=$k "$T" new.txt >"$work/out" 2>"$work/err" </dev/null)
+    status=$? err=$(cat "$work/err") out=$(cat "$work/out")
+    expect_status 255
+    case $k in
+      1) expect_err "$T: Can't write $host/scripts/quickchat.cs." ;;
+      2) expect_err "$T: Can't write $tool/MapFKeys.txt." ;;
+      3) expect_err "$T: Can't write $tool/MapNumpad.txt." ;;
+    esac
+    expect_unchanged
+    expect_no_leftovers
+  done
+  (cd "$in" && strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:error=EIO \
+      "$B" script.cs >"$work/out" 2>"$work/err" </dev/null)
+  status=$? err=$(cat "$work/err") out=$(cat "$work/out")
+  expect_failure "$B: Can't write $tool/Brimmet.txt."
   expect_no_leftovers
   ;;
 
@@ -456,11 +540,19 @@ owner)
   done
   run "${unprivileged[@]}" -- Tolvane quickchats.txt
   expect_status 0
-  # A new output is the run's own, with the permissions of the mask.
-  rm "$tool/MapNumpad.txt"
+  # Owner and group are kept where either differs from the run's own.
+  chown nobody:root "$tool/MapFKeys.txt"
+  chown root:nogroup "$tool/MapNumpad.txt"
+  run -- Tolvane quickchats.txt
+  [ "$(stat -c '%U:%G' "$tool/MapFKeys.txt") $(stat -c '%U:%G' "$tool/MapNumpad.txt")" = "nobody:root root:nogroup" ] ||
+    fail "the maps are now $(stat -c '%U:%G' "$tool/MapFKeys.txt") and $(stat -c '%U:%G' "$tool/MapNumpad.txt")"
+  # New outputs are the run's own, every one with the permissions of the
+  # mask, which the run leaves as it was.
+  rm "$tool"/Map*.txt "$host/scripts/quickchat.cs"
   (umask 027 && run -- Tolvane quickchats.txt)
-  [ "$(stat -c '%U %a' "$tool/MapNumpad.txt")" = "root 640" ] ||
-    fail "a new output is $(stat -c '%U %a' "$tool/MapNumpad.txt")"
+  for name in "$tool"/Map*.txt "$host/scripts/quickchat.cs"; do
+    [ "$(stat -c '%U %a' "$name")" = "root 640" ] || fail "a new output is $(stat -c '%U %a' "$name")"
+  done
   ;;
 
 devices)
