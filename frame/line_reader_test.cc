@@ -153,10 +153,12 @@ TEST(LineReader, Utf16LinesCountTheirUtf8Bytes) {
 TEST(LineReader, Utf16ReadsLikeTheSameTextInUtf8) {
   // Surrogate pairs, CR LF, lone CRs and long lines around every offset of
   // the reader's blocks, in a file of several blocks, both byte orders.
+  // Text in CJK takes half as much room again in UTF-8 as in UTF-16.
+  const char* const kinds[] = {"x", "Ж", "游"};
   std::string text;
   for (int i = 0; text.size() < 300000; ++i) {
-    text += repeat(i % 2 ? "Ж" : "x", i * 7 % 1500) + "\U0001F600";
-    text += i % 3 ? "\r\n" : i % 5 ? "\n" : "\r";
+    text += repeat(kinds[i % 3], i * 7 % 1500) + "\U0001F600";
+    text += i % 4 ? "\r\n" : i % 5 ? "\n" : "\r";
   }
   const Lines expected = lines_of(text);
   EXPECT_EQ(
@@ -165,6 +167,19 @@ TEST(LineReader, Utf16ReadsLikeTheSameTextInUtf8) {
   EXPECT_EQ(
       lines_of(test_support::saved_as(text, test_support::Saved::kUtf16Be)),
       expected);
+}
+
+// A UTF-16 file whose last read brings one odd byte alone, after a first
+// read that ended on a whole unit: that read decodes to nothing yet, and
+// the byte still becomes U+FFFD at the end, whatever the size of a read.
+TEST(LineReader, Utf16ThatEndsInAnOddByteAfterAWholeRead) {
+  for (std::size_t size = 1 << 10; size <= 1 << 20; size <<= 1) {
+    std::string content = "\xFF\xFE";
+    while (content.size() < size) content += "a\0"s;
+    content += '\x01';
+    const std::string text = std::string((size - 2) / 2, 'a') + "\xEF\xBF\xBD";
+    EXPECT_TRUE(lines_of(content) == lines_of(text)) << size;
+  }
 }
 
 }  // namespace

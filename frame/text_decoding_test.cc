@@ -104,14 +104,20 @@ TEST(TextDecoding, Utf16BecomesUtf8AndMalformedUnitsBecomeReplacements) {
   }
 }
 
+// In either byte order: a piece may end inside a unit, whose first byte
+// then waits for the next piece, or inside a surrogate pair.
 TEST(TextDecoding, PiecesCutAnywhereDecodeLikeTheWhole) {
   const std::string bytes =
-      le({'x', 0xD83D, 0xDE00, 0x41A, 0xDC00, 0xD800, 'y', 0xE9});
+      le({'x', 0xD83D, 0xDE00, 0x41A, 0xDC00, 0xD800, 'y', 0xE9, 0x6E38});
   const std::string whole = decode(bytes, false);
-  for (std::size_t first = 0; first <= bytes.size(); ++first)
-    for (std::size_t second = first; second <= bytes.size(); ++second)
-      EXPECT_EQ(decode(bytes, false, {first, second}), whole)
-          << first << ' ' << second;
+  for (const bool big_endian : {false, true}) {
+    const std::string form = big_endian ? swapped(bytes) : bytes;
+    ASSERT_EQ(decode(form, big_endian), whole);
+    for (std::size_t first = 0; first <= form.size(); ++first)
+      for (std::size_t second = first; second <= form.size(); ++second)
+        EXPECT_EQ(decode(form, big_endian, {first, second}), whole)
+            << first << ' ' << second << (big_endian ? " big" : " little");
+  }
 }
 
 TEST(TextDecoding, TheWorstCaseFitsItsBound) {
