@@ -98,8 +98,7 @@ TEST(OutputFile, AnOutputThatCannotBeRegisteredFailsToOpen) {
   std::vector<std::unique_ptr<frame::OutputFile>> outputs;
   for (int i = 0; i < 16; ++i) {
     outputs.push_back(std::make_unique<frame::OutputFile>());
-    ASSERT_TRUE(outputs.back()->open(dir.file("out" + std::to_string(i))))
-        << i;
+    ASSERT_TRUE(outputs.back()->open(dir.file("out" + std::to_string(i)))) << i;
   }
   frame::OutputFile one_more;
   EXPECT_FALSE(one_more.open(dir.file("one more")));

@@ -18,21 +18,25 @@ bool ConsoleBuffer::write_out(bool all) {
   const std::string_view text(pbase(),
                               static_cast<std::size_t>(pptr() - pbase()));
   const std::size_t whole = all ? text.size() : complete_utf8(text);
-  const std::wstring wide_text = wide(text.substr(0, whole));
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < wide_text.size();) {
-    DWORD written = 0;
-    ok = WriteConsoleW(console_, wide_text.data() + done,
-                       static_cast<DWORD>(wide_text.size() - done), &written,
-                       nullptr) != 0 &&
-         written != 0;
-    done += written;
-  }
+  const bool ok = show(wide(text.substr(0, whole)));
   const std::size_t rest = text.size() - whole;
   std::memmove(buffer_, pbase() + whole, rest);
   setp(buffer_, buffer_ + sizeof buffer_);
   pbump(static_cast<int>(rest));
   return ok;
+}
+
+bool ConsoleBuffer::show(const std::wstring& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    DWORD written = 0;
+    if (WriteConsoleW(console_, text.data() + done,
+                      static_cast<DWORD>(text.size() - done), &written,
+                      nullptr) == 0 ||
+        written == 0)
+      return false;
+    done += written;
+  }
+  return true;
 }
 
 ConsoleBuffer::int_type ConsoleBuffer::overflow(int_type c) {

@@ -21,6 +21,9 @@ class ConsoleBuffer : public std::streambuf {
   int_type overflow(int_type c) override;
   int sync() override;
 
+  // Shows UTF-16 text on the console; false when the console fails it.
+  virtual bool show(const std::wstring& text);
+
  private:
   bool write_out(bool all);
 

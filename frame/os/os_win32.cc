@@ -330,8 +330,10 @@ FolderLock::~FolderLock() {
 // A folder cannot be locked itself: the lock is a mutex named for the
 // folder's full path, which the system releases when its holder ends.
 FolderLock::Result FolderLock::prepare(const std::string& folder) {
-  const std::wstring full = full_path(system_path(folder));
+  std::wstring full = full_path(system_path(folder));
   if (full.empty()) return Result::kFailed;
+  // "C:\\Tool\\" is "C:\\Tool"; the root "C:\\" keeps its separator.
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)

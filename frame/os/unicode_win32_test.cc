@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "console_win32.h"
 #include "os.h"
 #include "testing/test_support.h"
 
@@ -65,6 +67,11 @@ TEST(UnicodeWin32, OnlyLongPathsTakeTheLongForm) {
       {"\\\\server\\share\\" + long_name,
        L"\\\\?\\UNC\\server\\share\\" + wide_long},
       {"\\\\?\\C:\\" + long_name, L"\\\\?\\C:\\" + wide_long},
+      // The plain calls take 259 characters and the terminating zero;
+      // 260 are already too long for them.
+      {"C:\\" + std::string(256, 'y'), L"C:\\" + std::wstring(256, L'y')},
+      {"C:\\" + std::string(257, 'y'),
+       L"\\\\?\\C:\\" + std::wstring(257, L'y')},
   };
   for (const Case& c : cases)
     EXPECT_EQ(frame::os::system_path(c.path), c.system) << c.path;
@@ -118,6 +125,81 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
     EXPECT_TRUE(file.remove()) << folder;
     EXPECT_FALSE(frame::os::remove_file(target)) << folder;
     EXPECT_EQ(frame::os::open_for_reading(target), nullptr) << folder;
+  }
+}
+
+// A read-only file is refused when the output is opened, before the run
+// has done any work, as a folder is.
+TEST(UnicodeWin32, ReadOnlyTargetsAndFoldersAreRefused) {
+  test_support::TempDir dir;
+  const std::string file = dir.file("Ключ.txt");
+  test_support::write_file(file, "x");
+  EXPECT_EQ(frame::os::target_kind(file), frame::os::TargetKind::kFile);
+  ASSERT_TRUE(SetFileAttributesW(frame::os::system_path(file).c_str(),
+                                 FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(frame::os::target_kind(file), frame::os::TargetKind::kRefused);
+  SetFileAttributesW(frame::os::system_path(file).c_str(),
+                     FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(frame::os::target_kind(dir.path()),
+            frame::os::TargetKind::kRefused);
+}
+
+// A folder's lock is the same however the folder is named: by its full
+// path, relative to the current folder, in another letter case, with
+// forward slashes; runs started in each of these ways take turns.
+TEST(UnicodeWin32, AFolderHasOneLockHoweverItIsNamed) {
+  test_support::TempDir dir;
+  fs::create_directory(fs::path(frame::os::system_path(dir.file("Tool"))));
+  const test_support::InFolder in_dir(dir.path());
+  std::string upper = dir.file("TOOL"), slashes = dir.file("Tool");
+  for (char& c : slashes)
+    if (c == '\\') c = '/';
+  const std::string names[] = {dir.file("Tool"), "Tool", ".\\Tool\\", upper,
+                               slashes};
+  frame::os::FolderLock first;
+  ASSERT_EQ(first.prepare(names[0]), frame::os::FolderLock::Result::kReady);
+  ASSERT_EQ(first.take(0), frame::os::FolderLock::Result::kTaken);
+  for (const std::string& name : names) {
+    frame::os::FolderLock other;
+    ASSERT_EQ(other.prepare(name), frame::os::FolderLock::Result::kReady)
+        << name;
+    EXPECT_EQ(other.identity(), first.identity()) << name;
+  }
+  frame::os::FolderLock other;
+  ASSERT_EQ(other.prepare("Tool"), frame::os::FolderLock::Result::kReady);
+  EXPECT_EQ(other.take(0), frame::os::FolderLock::Result::kTaken)
+      << "a mutex is the thread's own, so the same thread takes it again";
+}
+
+// A console that keeps what it is shown.
+class RecordingConsole : public frame::os::ConsoleBuffer {
+ public:
+  RecordingConsole() : ConsoleBuffer(INVALID_HANDLE_VALUE) {}
+  std::wstring shown;
+
+ protected:
+  bool show(const std::wstring& text) override {
+    shown += text;
+    return true;
+  }
+};
+
+// The buffer under a console stream is shown whenever it is full: a
+// character whose bytes it cuts there waits for the rest of them, and is
+// shown whole, at every offset, in one long write or in many short ones.
+TEST(ConsoleWin32, CharactersCutAtTheBufferEndAreShownWhole) {
+  for (const char* character : {"é", "游", "\U0001F600"}) {
+    std::string text;
+    for (int i = 0; text.size() < 5000; ++i) text += i % 7 ? character : "x";
+    RecordingConsole whole, pieces;
+    std::ostream out(&whole), in_pieces(&pieces);
+    out << text;
+    out.flush();
+    for (std::size_t at = 0; at < text.size(); at += 5)
+      in_pieces << text.substr(at, 5);
+    in_pieces.flush();
+    EXPECT_TRUE(whole.shown == frame::os::wide(text)) << character;
+    EXPECT_TRUE(pieces.shown == frame::os::wide(text)) << character;
   }
 }
 
