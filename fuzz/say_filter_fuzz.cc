@@ -2,15 +2,20 @@
 // the summary and the messages are checked byte for byte against a model
 // worked out here from the filter's rules: every byte of a Say line's T and
 // W must reach the list, a garbled Say line must reach it as read, and no
-// temporary file may be left behind.
+// temporary file may be left behind. Apart from the model, each fixed form
+// in the list must read back, as the generator reads a Say statement, as
+// the T and W it was made from.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "filter/filter_run.h"
+#include "frame/quoted_pair.h"
 #include "frame/run.h"
 #include "fuzz_support.h"
 #include "testing/test_support.h"
@@ -33,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string list = test_support::generated_from(input, "Brimmet") + "\r\n";
   std::string garbles;
   std::int64_t count = 0;
-  std::size_t t_and_w_bytes = 0;
+  std::vector<std::pair<std::string, std::string>> pairs;
   for (const std::string& line : fuzz_support::model_lines(script)) {
     const std::size_t say = line.find("Say(");
     if (say == std::string::npos) continue;
@@ -47,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     const std::string t = line.substr(q[2] + 1, q[3] - q[2] - 1);
     const std::string w = line.substr(q[4] + 1, q[5] - q[4] - 1);
-    t_and_w_bytes += t.size() + w.size();
+    pairs.emplace_back(t, w);
     list += "Say(\"Everybody\",1,\"" + t + "\",\"" + w + "\");\r\n";
     ++count;
   }
@@ -60,8 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         "summary");
   const std::string written =
       test_support::read_file(host.tool + "/Brimmet.txt");
-  check(written.size() >= t_and_w_bytes, "T and W fit in the list");
   check(written == list, "every byte of T and W reaches Brimmet.txt");
+  // The fixed forms are what the list is for: the generator, reading each
+  // as a Say statement, finds the same T and W in them. (A fixed form may
+  // follow the piece of an over-long garbled line on the same line.)
+  std::size_t found = 0;
+  const std::string_view fixed = "Say(\"Everybody\",1,\"";
+  for (std::size_t at = written.find(fixed);
+       at != std::string::npos && found < pairs.size();
+       at = written.find(fixed, at + 1)) {
+    const std::size_t end = std::min(written.find("\r\n", at), written.size());
+    const std::string_view line(written.data() + at, end - at);
+    const auto pair = frame::extract_pair(line, 0, 1);
+    if (pair && pair->t == pairs[found].first && pair->w == pairs[found].second)
+      ++found;
+  }
+  check(found == pairs.size(), "each fixed form reads back as its T and W");
   for (const std::string& name : test_support::list_folder(host.tool))
     check(name.find(".tmp") == std::string::npos, "no temporary file left");
   return 0;

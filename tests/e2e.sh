@@ -66,6 +66,7 @@ tolvane-plain)
   expect_status 0; expect_pause 1000
   expect_out_has ", MapFKeys.txt, MapNumpad.txt."
   expect_out_has "14 quickchats."
+  expect_console_line_ends
   expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
   expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
   expect_same_file "$tool/MapNumpad.txt" "$here/golden/MapNumpad.txt"
@@ -83,6 +84,7 @@ tolvane-html)
   expect_out_has "Header Config:"
   expect_out_has '"Hi" Hello, everyone.'
   expect_out_has ", MapFKeys.html, MapNumpad.html."
+  expect_console_line_ends
   expect_same_file "$tool/MapFKeys.html" "$here/golden/MapFKeys.html"
   expect_same_file "$tool/MapNumpad.html" "$here/golden/MapNumpad.html"
   expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
@@ -93,6 +95,7 @@ tolvane-garbled)
   expect_status 0; expect_pause 5000
   expect_err_has 'Skipped garble: "two" "Two'
   expect_out_has "2 quickchats."
+  expect_console_line_ends
   ;;
 tolvane-open-failure)
   example
@@ -135,6 +138,7 @@ brimmet-garbled)
   expect_out_has "Created Brimmet.txt."
   expect_out_has "1 quickchats."
   expect_err_has 'Skipped garble: Say("a",1,"broken);'
+  expect_console_line_ends
   printf '// Generated from script.cs by Brimmet\r\n\r\nSay("Everybody",1,"Hello!","hello");\r\nSay("a",1,"broken);\r\n' >"$work/expected"
   expect_same_file "$tool/Brimmet.txt" "$work/expected"
   ;;

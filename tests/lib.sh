@@ -91,6 +91,24 @@ shown_path() {
   printf '%s\n' "$(cat "$work/.shown")${below//\//\\}"
 }
 
+# Console output is the platform's own: on Windows every line ends in CR
+# LF, elsewhere in a bare LF. Looks at what the last run wrote as it is,
+# before `out` and `err` drop the CRs.
+expect_console_line_ends() {
+  local stream lf cr crlf
+  for stream in out err; do
+    lf=$(tr -cd '\n' <"$work/$stream" | wc -c)
+    cr=$(tr -cd '\r' <"$work/$stream" | wc -c)
+    crlf=$(grep -c $'\r$' "$work/$stream")
+    if [ -n "$exe" ]; then
+      [ "$cr" = "$lf" ] && [ "$crlf" = "$lf" ] ||
+        fail "standard $stream has $lf line feeds and $cr CRs, $crlf of them before a line feed"
+    else
+      [ "$cr" = 0 ] || fail "standard $stream has $cr CRs"
+    fi
+  done
+}
+
 expect_status() { [ "$status" = "$1" ] || fail "status $status, expected $1; stderr: ${err:0:300}"; }
 expect_err() { [ "$err" = "$1" ] || fail "stderr is '${err:0:300}', expected '$1'"; }
 expect_err_has() { grep -qF -- "$1" <<<"$err" || fail "stderr lacks '$1': ${err:0:300}"; }

@@ -110,15 +110,21 @@ TEST(Platform, ReplaceFileReplacesAnExistingTarget) {
   EXPECT_FALSE(frame::os::replace_file(source, target));
   EXPECT_EQ(read_file(target), "new");
 
-  // A target that is held open for reading: POSIX replaces it at once,
-  // Windows refuses; either way the open reader still sees the old bytes.
+  // A target that is held open for reading, as viewers hold files: POSIX
+  // replaces it at once, Windows refuses, since the reader shares it with
+  // nobody for deletion; either way the reader still sees the old bytes.
+#ifdef _WIN32
+  const bool replaced_while_held = false;
+#else
+  const bool replaced_while_held = true;
+#endif
   write_file(source, "newer");
   std::FILE* reader = std::fopen(target.c_str(), "rb");
   ASSERT_NE(reader, nullptr);
-  const bool replaced = frame::os::replace_file(source, target);
+  EXPECT_EQ(frame::os::replace_file(source, target), replaced_while_held);
   EXPECT_EQ(read_all(reader), "new");
   std::fclose(reader);
-  EXPECT_EQ(read_file(target), replaced ? "newer" : "new");
+  EXPECT_EQ(read_file(target), replaced_while_held ? "newer" : "new");
 }
 
 TEST(Platform, RemoveFile) {
