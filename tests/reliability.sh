@@ -267,6 +267,8 @@ root-of-a-chroot)
     mkdir -p "$root$(dirname "$lib")" && cp -L "$lib" "$root$lib"
   done
   cp "$here/../examples/quickchats.txt" "$root/quickchats.txt"
+  # The sanitizers of a sanitizer build read /proc.
+  mkdir "$root/proc" && mount --bind /proc "$root/proc" && cleanup_hooks+=("umount -l '$root/proc'")
   # chroot starts the program in the root, where the definition file is.
   chroot "$root" /Tolvane quickchats.txt >"$work/out" 2>"$work/err" </dev/null
   status=$? err=$(cat "$work/err")
