@@ -55,6 +55,31 @@ TEST(Paths, ProgramAndParentDirectories) {
   }
 }
 
+// The folder that holds a path, as a path that names it: at a root the
+// root itself, never the empty text nor the drive's current folder.
+TEST(Paths, FolderOfAPath) {
+  const struct {
+    const char* path;
+    const char* folder;
+    const char* beside;  // of "x"
+  } cases[] = {
+      {"Tolvane", ".", "x"},
+      {"Host\\Tolvane\\Tolvane", "Host\\Tolvane", "Host\\Tolvane\\x"},
+      {"Host\\Tolvane\\\\Tolvane", "Host\\Tolvane", "Host\\Tolvane\\\\x"},
+      {"\\Tolvane", "\\", "\\x"},
+      {"\\\\Tolvane", "\\", "\\\\x"},
+      {"C:\\Tolvane.exe", "C:\\", "C:\\x"},
+      {"C:\\Host\\Tolvane.exe", "C:\\Host", "C:\\Host\\x"},
+      {"..\\scripts\\quickchat.cs", "..\\scripts", "..\\scripts\\x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(frame::folder_of(native_path(c.path)), native_path(c.folder))
+        << c.path;
+    EXPECT_EQ(frame::beside(native_path(c.path), "x"), native_path(c.beside))
+        << c.path;
+  }
+}
+
 TEST(Paths, BaseName) {
   EXPECT_EQ(frame::base_name(native_path("C:\\A\\B\\Tolvane.exe")),
             "Tolvane.exe");
