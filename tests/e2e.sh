@@ -235,6 +235,20 @@ stopped)  # Windows only
   expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
   expect_no_leftovers
   ;;
+live-beside)  # Windows only
+  # A slow Brimmet run in the middle of its input: another Brimmet run
+  # beside it leaves its temporary alone, and it ends well.
+  printf 'Say("Team",2,"Hello!","hello");\n' >"$in/script.cs"
+  start_slow Brimmet slow.cs --default-signal=INT
+  live=$(leftovers)
+  run -- Brimmet script.cs
+  expect_status 0
+  [ "$(leftovers)" = "$live" ] || fail "the live run's temporary $live is now '$(leftovers)'"
+  stop_slow
+  wait "$pid" || fail "the slow run failed: $(cat "$work/err")"
+  grep -q 'Say("Everybody",1,"T199999","W199999");' "$tool/Brimmet.txt" || fail "the list is not the slow run's"
+  expect_no_leftovers
+  ;;
 *)
   fail "no such case"
   ;;

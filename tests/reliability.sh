@@ -465,6 +465,24 @@ fsync-failure)
   expect_no_leftovers
   ;;
 
+runs-beside-a-live-one)
+  # A slow Brimmet run in the middle of its input: another Brimmet run and
+  # a Tolvane run beside it, which look for what ended runs left, leave
+  # its temporary alone, and it ends well.
+  good_runs
+  start_slow Brimmet slow.cs
+  live=$(leftovers)
+  run -- Brimmet script.cs
+  expect_status 0
+  run -- Tolvane quickchats.txt
+  expect_status 0
+  [ "$(leftovers)" = "$live" ] || fail "the live run's temporary $live is now '$(leftovers)'"
+  stop_slow
+  wait "$pid" || fail "the slow run failed: $(cat "$work/err")"
+  grep -q 'Say("Everybody",1,"T199999","W199999");' "$tool/Brimmet.txt" || fail "the list is not the slow run's"
+  expect_no_leftovers
+  ;;
+
 closed-streams)
   # Started with a standard stream closed, no output file may take its
   # place: the messages and the echo are lost, the outputs are exact.
