@@ -1,0 +1,97 @@
+#include "recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/os/os.h"
+#include "testing/test_support.h"
+
+namespace {
+
+using test_support::list_folder;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+struct Recovered {
+  frame::RunOutcome outcome;
+  std::string err;
+};
+
+Recovered put_right(const std::vector<std::string>& targets,
+                    frame::Leftovers which) {
+  std::ostringstream out, err;
+  frame::Console console{out, err};
+  Recovered recovered;
+  frame::put_right(console, "Tolvane", recovered.outcome, targets, which);
+  recovered.err = err.str();
+  return recovered;
+}
+
+// What ended runs left beside three outputs, each run as the names show:
+// one that never came to its commit, one whose set was complete, and the
+// earlier targets of a commit, one of them missing. A live run's
+// temporary, which it holds, and names of other forms stay.
+TEST(Recovery, SettlesEachEndedRunByItsNames) {
+  TempDir dir;
+  const std::string a = dir.file("a"), b = dir.file("b"), c = dir.file("c");
+  write_file(a, "a earlier");
+  write_file(c, "c new");
+  const struct {
+    std::string name;
+    const char* content;
+  } left[] = {
+      {"a.111111111111.tmp", "half"},  // the run never came to its commit
+      {"b.111111111111.tmp", "half"},
+      {"a.222222222222.new", "a new"},  // this run's set was complete
+      {"b.222222222222.tmp", "b new"},
+      {"c.333333333333.old", "c earlier"},  // set aside, target in place
+      {"b.333333333333.old", "b earlier"},  // set aside, and the new file
+      {"d.444444444444.old", "d earlier"},  // is missing: it comes back
+      {"a.12345.tmp", "not a run's"},
+      {"a.222222222222.tmp.x", "not a run's"},
+  };
+  for (const auto& l : left) write_file(dir.file(l.name), l.content);
+  frame::os::HeldFile live;
+  std::FILE* stream = live.create(dir.file("c.555555555555.tmp"));
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+
+  const Recovered recovered =
+      put_right({a, b, c, dir.file("d")}, frame::Leftovers::kSets);
+  EXPECT_EQ(recovered.err, "");
+  EXPECT_FALSE(recovered.outcome.warned);
+  live.release();
+  EXPECT_EQ(read_file(a), "a new");
+  EXPECT_EQ(read_file(b), "b new");
+  EXPECT_EQ(read_file(c), "c new");
+  EXPECT_EQ(read_file(dir.file("d")), "d earlier");
+  EXPECT_EQ(list_folder(dir.path()),
+            (std::vector<std::string>{"a", "a.12345.tmp",
+                                      "a.222222222222.tmp.x", "b", "c",
+                                      "c.555555555555.tmp", "d"}));
+}
+
+// A single output, replaced in one step, makes no new or set-aside files:
+// where one with such a name is found it is left alone, with no turn
+// taken that could tell whose it is.
+TEST(Recovery, OfTemporariesAloneTouchesNothingElse) {
+  TempDir dir;
+  const std::string list = dir.file("Brimmet.txt");
+  write_file(list, "earlier");
+  write_file(dir.file("Brimmet.txt.111111111111.tmp"), "half");
+  write_file(dir.file("Brimmet.txt.222222222222.new"), "new?");
+  write_file(dir.file("Brimmet.txt.333333333333.old"), "old?");
+  put_right({list}, frame::Leftovers::kTemporaries);
+  EXPECT_EQ(read_file(list), "earlier");
+  EXPECT_EQ(list_folder(dir.path()),
+            (std::vector<std::string>{"Brimmet.txt",
+                                      "Brimmet.txt.222222222222.new",
+                                      "Brimmet.txt.333333333333.old"}));
+}
+
+}  // namespace
