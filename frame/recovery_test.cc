@@ -70,10 +70,10 @@ TEST(Recovery, SettlesEachEndedRunByItsNames) {
   EXPECT_EQ(read_file(b), "b new");
   EXPECT_EQ(read_file(c), "c new");
   EXPECT_EQ(read_file(dir.file("d")), "d earlier");
-  EXPECT_EQ(list_folder(dir.path()),
-            (std::vector<std::string>{"a", "a.12345.tmp",
-                                      "a.222222222222.tmp.x", "b", "c",
-                                      "c.555555555555.tmp", "d"}));
+  EXPECT_EQ(
+      list_folder(dir.path()),
+      (std::vector<std::string>{"a", "a.12345.tmp", "a.222222222222.tmp.x", "b",
+                                "c", "c.555555555555.tmp", "d"}));
 }
 
 // A single output, replaced in one step, makes no new or set-aside files:
@@ -88,10 +88,10 @@ TEST(Recovery, OfTemporariesAloneTouchesNothingElse) {
   write_file(dir.file("Brimmet.txt.333333333333.old"), "old?");
   put_right({list}, frame::Leftovers::kTemporaries);
   EXPECT_EQ(read_file(list), "earlier");
-  EXPECT_EQ(list_folder(dir.path()),
-            (std::vector<std::string>{"Brimmet.txt",
-                                      "Brimmet.txt.222222222222.new",
-                                      "Brimmet.txt.333333333333.old"}));
+  EXPECT_EQ(
+      list_folder(dir.path()),
+      (std::vector<std::string>{"Brimmet.txt", "Brimmet.txt.222222222222.new",
+                                "Brimmet.txt.333333333333.old"}));
 }
 
 }  // namespace
