@@ -26,14 +26,23 @@ bool wants_usage(const std::vector<std::string>& args) {
   return args.size() < 2 || (args[1].size() >= 2 && args[1][1] == '?');
 }
 
-// Neither T nor W holds a line feed: each lies between quotes on one line.
+// Neither T nor W holds a line feed: each lies between quotes on one line,
+// a line from the reader. The line is built in the list's buffer, in room
+// for all of it, which a line of the reader never exceeds.
 void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
-  list.put("Say(\"Everybody\",1,\"");
-  list.put(pair.t);
-  list.put("\",\"");
-  list.put(pair.w);
-  list.put("\");");
-  list.end_line();
+  constexpr std::string_view kSay = "Say(\"Everybody\",1,\"", kComma = "\",\"",
+                             kEnd = "\");\r\n";
+  static_assert(kSay.size() + kComma.size() + kEnd.size() +
+                    frame::LineReader::kMaxLine + 1 <=
+                frame::OutputFile::kMaxRoom);
+  char* to = list.room(kSay.size() + kComma.size() + kEnd.size() +
+                       pair.t.size() + pair.w.size());
+  to = frame::place(to, kSay);
+  to = frame::place(to, pair.t);
+  to = frame::place(to, kComma);
+  to = frame::place(to, pair.w);
+  to = frame::place(to, kEnd);
+  list.filled(to);
 }
 
 class FilterRun {
