@@ -81,7 +81,8 @@ bool FilterRun::open_list() {
 void FilterRun::filter_line(std::string_view line) {
   const auto say = line.find("Say(");
   if (say == std::string_view::npos) return;
-  const auto pair = frame::extract_pair(line, say, 1);
+  // The line is the reader's, which may be read past its end.
+  const auto pair = frame::extract_pair(line, say, 1, true);
   if (pair) {
     write_fixed_form(list_, *pair);
     ++count_;

@@ -102,10 +102,11 @@ bool GeneratorRun::read_definitions() {
                                settings_.verbose);
   frame::LineReader reader(input.get());
   std::string_view line;
-  // A failed write makes the run fail anyway, so reading stops with it.
+  // A failed write makes the run fail anyway, so reading stops with it. The
+  // reader's lines may be read past their end.
   while (reader.next(line) && !script_file_.failed() && !fkeys_file_.failed() &&
          !numpad_file_.failed())
-    definitions.read(line);
+    definitions.read(line, true);
   if (reader.failed()) {
     frame::report_read_failure(console_, invocation_, settings_.definition);
     return false;
