@@ -7,6 +7,7 @@
 #include "input_file.h"
 #include "line_reader.h"
 #include "output_file.h"
+#include "padded_text.h"
 #include "paths.h"
 #include "quoted_pair.h"
 
@@ -27,20 +28,22 @@ bool wants_usage(const std::vector<std::string>& args) {
 }
 
 // Neither T nor W holds a line feed: each lies between quotes on one line,
-// a line from the reader. The line is built in the list's buffer, in room
-// for all of it, which a line of the reader never exceeds.
+// a line from the reader, which may be read frame::kPadding bytes past its
+// end, so that T and W are copied in moves of a fixed size. The line is
+// built in the list's buffer, in room for all of it and for those moves,
+// which a line of the reader never exceeds.
 void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
   constexpr std::string_view kSay = "Say(\"Everybody\",1,\"", kComma = "\",\"",
                              kEnd = "\");\r\n";
   static_assert(kSay.size() + kComma.size() + kEnd.size() +
-                    frame::LineReader::kMaxLine + 1 <=
+                    frame::LineReader::kMaxLine + 1 + frame::kPadding <=
                 frame::OutputFile::kMaxRoom);
   char* to = list.room(kSay.size() + kComma.size() + kEnd.size() +
-                       pair.t.size() + pair.w.size());
+                       pair.t.size() + pair.w.size() + frame::kPadding);
   to = frame::place(to, kSay);
-  to = frame::place(to, pair.t);
+  to = frame::copy_padded(to, pair.t);
   to = frame::place(to, kComma);
-  to = frame::place(to, pair.w);
+  to = frame::copy_padded(to, pair.w);
   to = frame::place(to, kEnd);
   list.filled(to);
 }

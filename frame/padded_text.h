@@ -1,12 +1,14 @@
 // Text that may be read kPadding bytes past its end, over bytes of no
-// meaning, as every line that a LineReader gives may: such text is searched
-// in steps of a fixed size, whatever its length. For the short texts of a
-// line that costs less than a call of memchr, which branches on the length
-// and so often guesses wrong.
+// meaning, as every line that a LineReader gives may: such text is copied
+// and searched in steps of a fixed size, whatever its length. For the short
+// texts of a line that costs less than a call of memcpy or memchr, which
+// branches on the length and so often guesses wrong.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +17,20 @@
 namespace frame {
 
 inline constexpr std::size_t kPadding = 64;
+
+// Copies `text` to `to`, which has room for kPadding bytes past the copy,
+// and returns the end of the copy. Text of up to kPadding bytes, the most
+// of it, goes in four moves of 16 bytes, written out: one move of all 64
+// may be compiled into a string instruction, whose start is dear.
+inline char* copy_padded(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), 16);
+  std::memcpy(to + 16, text.data() + 16, 16);
+  std::memcpy(to + 32, text.data() + 32, 16);
+  std::memcpy(to + 48, text.data() + 48, 16);
+  if (text.size() > kPadding)
+    std::memcpy(to + kPadding, text.data() + kPadding, text.size() - kPadding);
+  return to + text.size();
+}
 
 // One bit for each of the 64 bytes from `at`, all of which may be read:
 // bit i is set where at[i] is one of `bytes`; in eight words of 8 bytes, as
@@ -61,8 +77,8 @@ std::uint64_t byte_bits(const char* at, Bytes... bytes) {
   std::uint64_t bits = 0;
   for (int i = 0; i < 64; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                _mm_movemask_epi8(matches(v, bytes...))))
+    bits |= static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(matches(v, bytes...))))
             << i;
   }
   return bits;

@@ -41,4 +41,16 @@ TEST(PaddedText, ByteBitsMarkExactlyTheBytesSought) {
   }
 }
 
+// A copy is exactly the text, whatever its length, and ends where it says.
+TEST(PaddedText, CopyPaddedCopiesTheTextWhole) {
+  std::string source;
+  for (int i = 0; i < 200 + 64; ++i) source += static_cast<char>('A' + i % 26);
+  for (std::size_t size = 0; size <= 200; ++size) {
+    std::string room(size + frame::kPadding, '.');
+    char* end = frame::copy_padded(room.data(), {source.data(), size});
+    ASSERT_EQ(end, room.data() + size);
+    ASSERT_EQ(room.substr(0, size), source.substr(0, size)) << size;
+  }
+}
+
 }  // namespace
