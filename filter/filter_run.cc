@@ -8,6 +8,7 @@
 #include "frame/input_file.h"
 #include "frame/line_reader.h"
 #include "frame/output_file.h"
+#include "frame/padded_text.h"
 #include "frame/paths.h"
 #include "frame/quoted_pair.h"
 #include "frame/recovery.h"
@@ -28,14 +29,25 @@ bool wants_usage(const std::vector<std::string>& args) {
   return args.size() < 2 || (args[1].size() >= 2 && args[1][1] == '?');
 }
 
-// Neither T nor W holds a line feed: each lies between quotes on one line.
+// Neither T nor W holds a line feed: each lies between quotes on one line,
+// a line from the reader, which may be read frame::kPadding bytes past its
+// end, so that T and W are copied in moves of a fixed size. The line is
+// built in the list's buffer, in room for all of it and for those moves,
+// which a line of the reader never exceeds.
 void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
-  list.put("Say(\"Everybody\",1,\"");
-  list.put(pair.t);
-  list.put("\",\"");
-  list.put(pair.w);
-  list.put("\");");
-  list.end_line();
+  constexpr std::string_view kSay = "Say(\"Everybody\",1,\"", kComma = "\",\"",
+                             kEnd = "\");\r\n";
+  static_assert(kSay.size() + kComma.size() + kEnd.size() +
+                    frame::LineReader::kMaxLine + 1 + frame::kPadding <=
+                frame::OutputFile::kMaxRoom);
+  char* to = list.room(kSay.size() + kComma.size() + kEnd.size() +
+                       pair.t.size() + pair.w.size() + frame::kPadding);
+  to = frame::place(to, kSay);
+  to = frame::copy_padded(to, pair.t);
+  to = frame::place(to, kComma);
+  to = frame::copy_padded(to, pair.w);
+  to = frame::place(to, kEnd);
+  list.filled(to);
 }
 
 class FilterRun {
@@ -82,7 +94,8 @@ void FilterRun::write_preamble() {
 void FilterRun::filter_line(std::string_view line) {
   const auto say = line.find("Say(");
   if (say == std::string_view::npos) return;
-  const auto pair = frame::extract_pair(line, say, 1);
+  // The line is the reader's, which may be read past its end.
+  const auto pair = frame::extract_pair(line, say, 1, true);
   if (pair) {
     write_fixed_form(list_, *pair);
     ++count_;

@@ -11,7 +11,9 @@ namespace {
 constexpr std::size_t kBlockSize = 1 << 16;
 }
 
-LineReader::LineReader(std::FILE* in) : in_(in), block_(new char[kBlockSize]) {}
+// Each block has kPadding bytes to spare past the most it holds.
+LineReader::LineReader(std::FILE* in)
+    : in_(in), block_(new char[kBlockSize + kPadding]()) {}
 
 bool LineReader::fill() {
   if (decoder_ != nullptr) return fill_decoded();
@@ -38,7 +40,7 @@ bool LineReader::start_text() {
     // and decoded into the text block, which a UTF-8 text may outgrow.
     decoder_ = std::make_unique<Utf16Decoder>(mark.form == TextForm::kUtf16Be);
     raw_ = std::move(block_);
-    block_.reset(new char[Utf16Decoder::max_output(kBlockSize)]);
+    block_.reset(new char[Utf16Decoder::max_output(kBlockSize) + kPadding]());
     end_ = decoder_->decode(pos_, static_cast<std::size_t>(end_ - pos_),
                             block_.get());
     pos_ = block_.get();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "padded_text.h"
 #include "text_decoding.h"
 
 namespace frame {
@@ -19,6 +20,7 @@ namespace frame {
 // and every other byte. A line longer than kMaxLine bytes (counted after
 // that) arrives in pieces of kMaxLine bytes without a terminator, the rest
 // with its terminator. A last line that lacks a terminator is given one.
+// Every line may be read kPadding bytes past its end (padded_text.h).
 class LineReader {
  public:
   static constexpr std::size_t kMaxLine = 2046;
@@ -46,7 +48,7 @@ class LineReader {
   bool at_start_ = true;
   char* pos_ = nullptr;
   char* end_ = nullptr;
-  char line_[kMaxLine + 2];
+  char line_[kMaxLine + 2 + kPadding] = {};
   bool cut_ = false;  // the last line yielded was a piece without terminator
   bool failed_ = false;
 };

@@ -182,4 +182,31 @@ TEST(LineReader, Utf16ThatEndsInAnOddByteAfterAWholeRead) {
   }
 }
 
+// Every line may be read kPadding bytes past its end: lines that end a
+// block of the file, pieces of long lines, a last line without terminator,
+// decoded UTF-16. The sanitizer build catches a read past what is there.
+TEST(LineReader, EveryLineMayBeReadPaddingBytesPastItsEnd) {
+  const std::string x3000(3000, 'x');
+  const std::string blocks = repeat("0123456789abcde\n", 4096 * 2);
+  for (const std::string& content :
+       {blocks, blocks + x3000, x3000 + "\r\n" + blocks + "end",
+        test_support::saved_as(blocks + x3000,
+                               test_support::Saved::kUtf16Le)}) {
+    test_support::TempDir dir;
+    const std::string path = dir.file("input");
+    test_support::write_file(path, content);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    frame::LineReader reader(in);
+    std::string_view line;
+    std::size_t lines = 0;
+    std::string past;
+    while (reader.next(line)) {
+      past.assign(line.data() + line.size(), frame::kPadding);
+      ++lines;
+    }
+    EXPECT_GE(lines, 8192u);
+    std::fclose(in);
+  }
+}
+
 }  // namespace

@@ -109,6 +109,11 @@ void OutputFile::append(const char* data, std::size_t size) {
   used_ += size;
 }
 
+char* OutputFile::make_room() {
+  flush_buffer();
+  return buffer_.get();
+}
+
 void OutputFile::write(std::string_view text) {
   if (file_ == nullptr || failed_) return;
   while (!text.empty()) {

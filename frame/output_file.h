@@ -52,21 +52,26 @@ class OutputFile {
     }
   }
 
-  // Puts the first `size` bytes of `block`, all of whose N bytes may be
-  // read: when they fit, all N are moved at once, a fixed-size move that
-  // needs no call, and only `size` of them count as written.
-  template <std::size_t N>
-  void put_block(const char (&block)[N], std::size_t size) {
-    if (N <= kBufferSize - used_) {
-      std::memcpy(buffer_.get() + used_, block, N);
-      used_ += size;
-    } else {
-      append(block, size);
-    }
-  }
-
   // Ends a line with CR LF.
   void end_line() { put("\r\n"); }
+
+  // The most that room() gives: the whole buffer.
+  static constexpr std::size_t kMaxRoom = 1 << 16;
+
+  // Room for `size` bytes, at most kMaxRoom, at the end of the buffer,
+  // flushed first when it lacks them: a caller builds a line there, with
+  // the place() steps below, and counts what it wrote with filled(), so
+  // that the line costs one check of the room and its copies alone. Text
+  // built so holds no line feed, as with put().
+  char* room(std::size_t size) {
+    if (size <= kBufferSize - used_) return buffer_.get() + used_;
+    return make_room();
+  }
+
+  // Counts the text built in room() up to `end` as written.
+  void filled(const char* end) {
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+  }
 
   // Flushes the temporary, makes it durable with the target's attributes
   // and closes it; false when any of that or any write failed. The run
@@ -84,12 +89,13 @@ class OutputFile {
   const std::string& set_aside_as() const { return backup_; }
 
  private:
-  static constexpr std::size_t kBufferSize = 1 << 16;
+  static constexpr std::size_t kBufferSize = kMaxRoom;
 
   friend class Commit;
 
   bool writable() const { return file_ != nullptr && !failed_; }
   void append(const char* data, std::size_t size);
+  char* make_room();
   void flush_buffer();
   bool open_device();
   bool create_temporary();
@@ -111,5 +117,20 @@ class OutputFile {
   bool ready_ = false;   // the temporary is "TARGET.TOKEN.new"
   bool placed_ = false;  // the temporary has replaced the target
 };
+
+// The steps of a line built in OutputFile::room(): each copies its text to
+// `to` and returns the end of the copy.
+inline char* place(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+// Copies the first `size` bytes of `block` by moving all N of them, a
+// fixed-size move that needs no call; the room must hold all N.
+template <std::size_t N>
+char* place_block(char* to, const char (&block)[N], std::size_t size) {
+  std::memcpy(to, block, N);
+  return to + size;
+}
 
 }  // namespace frame

@@ -61,7 +61,7 @@ std::int32_t decimal_value(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-void DefinitionReader::read(std::string_view line) {
+void DefinitionReader::read(std::string_view line, bool padded) {
   if (is_blank(line)) return;
   std::string_view rest;
   const IndexKey key = index_key(line, rest);
@@ -74,7 +74,7 @@ void DefinitionReader::read(std::string_view line) {
   } else if (line.front() == '.') {
     advance();
   } else {
-    entry(line);
+    entry(line, padded);
   }
 }
 
@@ -83,12 +83,12 @@ void DefinitionReader::advance() {
   index_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(index_) + 1u);
 }
 
-void DefinitionReader::entry(std::string_view line) {
+void DefinitionReader::entry(std::string_view line, bool padded) {
   // A line that names Say is a Say statement, whose first quoted argument
   // is not part of the quickchat.
   const auto say = line.find("Say");
-  const auto pair = say == npos ? frame::extract_pair(line, 0, 0)
-                                : frame::extract_pair(line, say, 1);
+  const auto pair = say == npos ? frame::extract_pair(line, 0, 0, padded)
+                                : frame::extract_pair(line, say, 1, padded);
   if (!pair) {
     frame::report_garble(console_, outcome_, line);
     return;

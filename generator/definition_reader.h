@@ -36,7 +36,10 @@ class DefinitionReader {
         outcome_(outcome),
         verbose_(verbose) {}
 
-  void read(std::string_view line);
+  // Reads one line. `padded`: the line may be read frame::kPadding bytes
+  // past its end, as a LineReader's lines may, so that it is searched in
+  // steps of a fixed size.
+  void read(std::string_view line, bool padded = false);
 
   // The number of entries written.
   std::int64_t count() const { return count_; }
@@ -45,7 +48,7 @@ class DefinitionReader {
   std::int32_t index() const { return index_; }
 
  private:
-  void entry(std::string_view line);
+  void entry(std::string_view line, bool padded);
   void advance();
 
   QuickchatScript& script_;

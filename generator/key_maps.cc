@@ -22,6 +22,9 @@ constexpr std::string_view kColumns =
     "<MULTICOL COLS=5 STYLE=\"display:block;columns:5;"
     "overflow-wrap:break-word\">\n<FONT SIZE=-2>\n";
 
+// The pieces of an entry's line.
+constexpr std::string_view kBreak = "<BR>", kColon = ": ", kLineEnd = "\r\n";
+
 }  // namespace
 
 void KeyMaps::write_to_both(std::string_view text) {
@@ -74,13 +77,26 @@ void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
   write_entry(numpad_, numpad, t);
 }
 
-// T holds no line feed: it lies between quotes on one line.
+// T holds no line feed: it lies between quotes on one line. The line is
+// built in the map's buffer, in room for all of it with the code moved as
+// a whole block; only a T too long for the buffer goes piece by piece.
 void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
                           std::string_view t) {
-  map.put_block(code.block(), code.view().size());
-  map.put(": ");
-  map.put(t);
-  map.end_line();
+  const std::size_t most =
+      sizeof code.block() + kColon.size() + t.size() + kLineEnd.size();
+  if (most > frame::OutputFile::kMaxRoom) {
+    map.put(code.view());
+    map.put(kColon);
+    map.put(t);
+    map.end_line();
+    return;
+  }
+  char* to = map.room(most);
+  to = frame::place_block(to, code.block(), code.view().size());
+  to = frame::place(to, kColon);
+  to = frame::place(to, t);
+  to = frame::place(to, kLineEnd);
+  map.filled(to);
 }
 
 // Most T strings hold no markup: they are looked at once for both maps and
@@ -92,16 +108,31 @@ void KeyMaps::write_html_entries(const KeyCode& fkey, const KeyCode& numpad,
   write_html_entry(numpad_, numpad, t, markup);
 }
 
+// Built in place as write_entry() does, in room for every byte of T as
+// the longest entity where it holds markup.
 void KeyMaps::write_html_entry(frame::OutputFile& map, const KeyCode& code,
                                std::string_view t, bool markup) {
-  map.put("<BR>");
-  map.put_block(code.block(), code.view().size());
-  map.put(": ");
-  if (markup)
+  const std::size_t most = kBreak.size() + sizeof code.block() + kColon.size() +
+                           t.size() * (markup ? 5 : 1) + kLineEnd.size();
+  if (most > frame::OutputFile::kMaxRoom) {
+    map.put(kBreak);
+    map.put(code.view());
+    map.put(kColon);
     escape_markup(t, [&map](std::string_view piece) { map.put(piece); });
+    map.end_line();
+    return;
+  }
+  char* to = map.room(most);
+  to = frame::place(to, kBreak);
+  to = frame::place_block(to, code.block(), code.view().size());
+  to = frame::place(to, kColon);
+  if (markup)
+    escape_markup(
+        t, [&to](std::string_view piece) { to = frame::place(to, piece); });
   else
-    map.put(t);
-  map.end_line();
+    to = frame::place(to, t);
+  to = frame::place(to, kLineEnd);
+  map.filled(to);
 }
 
 void KeyMaps::trailer() {

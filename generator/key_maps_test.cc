@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "frame/commit.h"
 #include "generator_fixture.h"
 
 namespace tolvane {
@@ -146,6 +147,33 @@ TEST(KeyMaps, NoEntriesGiveThePreamblesAndTheTrailer) {
   fixture.run("");
   EXPECT_EQ(fkeys_body(fixture), "");
   EXPECT_EQ(numpad_body(fixture), "");
+}
+
+// A T too long for an entry to be built in the buffer goes piece by
+// piece, the same bytes, in plain text and in HTML, markup and all.
+TEST(KeyMaps, EntriesLongerThanTheBufferAreTheSame) {
+  const std::string t = std::string(70000, 't') + "<&>";
+  for (bool html : {false, true}) {
+    test_support::TempDir dir;
+    frame::OutputFile fkeys, numpad;
+    ASSERT_TRUE(fkeys.open(dir.file("fkeys")) &&
+                numpad.open(dir.file("numpad")));
+    KeyMaps maps(fkeys, numpad, html);
+    maps.entry(fkey_code(0), numpad_code(0), "a");
+    maps.entry(fkey_code(1), numpad_code(1), t);
+    maps.entry(fkey_code(2), numpad_code(2), "b");
+    ASSERT_TRUE(fkeys.finish() && numpad.finish() &&
+                frame::commit({&fkeys, &numpad}).failed == nullptr);
+    const std::string br = html ? "<BR>" : "";
+    const std::string shown =
+        html ? std::string(70000, 't') + "&lt;&amp;&gt;" : t;
+    EXPECT_EQ(test_support::read_file(dir.file("fkeys")),
+              br + "1: a\r\n" + br + "2: " + shown + "\r\n" + br + "3: b\r\n")
+        << html;
+    EXPECT_EQ(test_support::read_file(dir.file("numpad")),
+              br + "0: a\r\n" + br + "1: " + shown + "\r\n" + br + "2: b\r\n")
+        << html;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ class QuickchatScript {
                   std::string_view w);
 
  private:
+  void assignment_in_pieces(const KeyCode& number, std::string_view t,
+                            std::string_view w);
+
   frame::OutputFile& file_;
 };
 

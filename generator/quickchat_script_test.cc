@@ -27,5 +27,25 @@ TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
             "$qcT[2147483647]=\"T\"; $qcW[2147483647]=\"W\";\r\n");
 }
 
+// A line too long to be built in the buffer goes piece by piece, the same
+// bytes; the lines beside it are built in the buffer.
+TEST(QuickchatScript, AssignmentsLongerThanTheBufferAreTheSame) {
+  test_support::TempDir dir;
+  frame::OutputFile file;
+  ASSERT_TRUE(file.open(dir.file("quickchat.cs")));
+  QuickchatScript script(file);
+  const std::string t(40000, 't'), w(30000, 'w');
+  script.assignment(numpad_code(1), "a", "b");
+  script.assignment(numpad_code(2), t, w);
+  script.assignment(numpad_code(3), "c", "d");
+  ASSERT_TRUE(file.finish() && frame::commit({&file}).failed == nullptr);
+  EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
+            "$qcT[1]=\"a\"; $qcW[1]=\"b\";\r\n"
+            "$qcT[2]=\"" +
+                t + "\"; $qcW[2]=\"" + w +
+                "\";\r\n"
+                "$qcT[3]=\"c\"; $qcW[3]=\"d\";\r\n");
+}
+
 }  // namespace
 }  // namespace tolvane

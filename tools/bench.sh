@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the benchmark against the copy limit:
-#   bash tools/bench.sh [--size MB] [--rounds N] [--memory SMALL_MB,LARGE_MB]
-# Defaults: a 200 MB input, 5 rounds, peak memory at 1 MB and 1000 MB.
-# Its inputs and outputs lie in a temporary folder under ${TMPDIR:-/tmp},
-# removed at the end; the 1000 MB memory run needs about 3 GB there.
+# Builds the programs and runs the benchmark against the copy limits:
+#   bash tools/bench.sh [--against OTHER_TOOL_DIR] [--size MB] [--rounds N]
+#                       [--memory SMALL_MB,LARGE_MB] [--dir FOLDER]
+# Defaults: a 200 MB input, 11 rounds, peak memory at 1 MB and 1000 MB.
+# --against runs the programs of another build's tool folder beside these.
+# Its inputs and outputs lie in a temporary folder, removed at the end,
+# under --dir or $BENCH_DIR, else /dev/shm where it is, else under
+# ${TMPDIR:-/tmp}; the 1000 MB memory run needs about 3 GB there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
