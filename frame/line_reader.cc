@@ -15,22 +15,34 @@ constexpr std::size_t kBlockSize = 1 << 16;
 LineReader::LineReader(std::FILE* in)
     : in_(in), block_(new char[kBlockSize + kPadding]()) {}
 
+// Makes text available at pos_, reading on past blocks that hold none: a
+// first block of the byte order mark alone, UTF-16 bytes that wait for the
+// rest of their character. False at the end of the input or after a read
+// error; pos_ == end_ then.
 bool LineReader::fill() {
-  if (decoder_ != nullptr) return fill_decoded();
-  std::size_t n = std::fread(block_.get(), 1, kBlockSize, in_);
+  do {
+    if (!read_block()) return false;
+  } while (pos_ == end_);
+  return true;
+}
+
+bool LineReader::read_block() {
+  if (decoder_ != nullptr) return read_decoded_block();
+  const std::size_t n = std::fread(block_.get(), 1, kBlockSize, in_);
   if (n == 0) {
     failed_ = std::ferror(in_) != 0;
     return false;
   }
   pos_ = block_.get();
   end_ = pos_ + n;
-  return at_start_ ? start_text() : true;
+  if (at_start_) start_text();
+  return true;
 }
 
 // The first block, which holds the file's first three bytes unless the
 // file is shorter: a byte order mark there decides how the file is read.
 // Without one the blocks are the text, and nothing more is done for them.
-bool LineReader::start_text() {
+void LineReader::start_text() {
   at_start_ = false;
   const ByteOrderMark mark = byte_order_mark(
       std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)));
@@ -45,25 +57,20 @@ bool LineReader::start_text() {
                             block_.get());
     pos_ = block_.get();
   }
-  return pos_ != end_ || fill();
 }
 
-bool LineReader::fill_decoded() {
-  char* const text = block_.get();
-  for (;;) {
-    const std::size_t n = std::fread(raw_.get(), 1, kBlockSize, in_);
-    if (n == 0 && std::ferror(in_) != 0) {
-      failed_ = true;
-      return false;
-    }
-    pos_ = text;
-    end_ =
-        n != 0 ? decoder_->decode(raw_.get(), n, text) : decoder_->finish(text);
-    if (pos_ != end_) return true;
-    if (n == 0) return false;
-    // All that was read waits for the rest of its character (an odd
-    // byte, a high surrogate): read on.
+// A block of UTF-16 bytes decoded; at the end of the input, what the
+// decoder still holds. False when there is nothing more, or on an error.
+bool LineReader::read_decoded_block() {
+  const std::size_t n = std::fread(raw_.get(), 1, kBlockSize, in_);
+  if (n == 0 && std::ferror(in_) != 0) {
+    failed_ = true;
+    return false;
   }
+  pos_ = block_.get();
+  end_ =
+      n != 0 ? decoder_->decode(raw_.get(), n, pos_) : decoder_->finish(pos_);
+  return n != 0 || pos_ != end_;
 }
 
 bool LineReader::yield(std::string_view& line, std::size_t size, bool cut) {
@@ -92,8 +99,15 @@ bool LineReader::next_in_block(std::string_view& line) {
 
 bool LineReader::next(std::string_view& line) {
   if (pos_ != end_ && next_in_block(line)) return true;
+  return next_in_pieces(line);
+}
+
+// A line that the block ends in the middle of, or too long to be handed
+// out where it lies: its pieces are gathered in line_, up to the limit.
+bool LineReader::next_in_pieces(std::string_view& line) {
   std::size_t size = 0;
-  while (pos_ != end_ || fill()) {
+  for (;;) {
+    if (pos_ == end_ && !fill()) return last_line(line, size);
     const std::size_t n =
         std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine - size);
     const char* lf = static_cast<const char*>(std::memchr(pos_, '\n', n));
@@ -109,22 +123,31 @@ bool LineReader::next(std::string_view& line) {
       line_[size++] = '\n';
       return yield(line, size, false);
     }
-    if (size == kMaxLine) {
-      // A carriage return and line feed that straddle the limit become one
-      // line feed, which still fits.
-      if (line_[size - 1] == '\r' && (pos_ != end_ || fill()) &&
-          *pos_ == '\n') {
-        ++pos_;
-        line_[size - 1] = '\n';
-        return yield(line, size, false);
-      }
-      if (failed_) return false;
-      return yield(line, size, true);
+    if (size == kMaxLine) return piece_at_limit(line);
+  }
+}
+
+// A line that reached the limit. A carriage return and line feed that
+// straddle it become one line feed, which still fits; else the line so
+// far is a piece without terminator.
+bool LineReader::piece_at_limit(std::string_view& line) {
+  if (line_[kMaxLine - 1] == '\r') {
+    if (pos_ == end_) fill();
+    if (pos_ != end_ && *pos_ == '\n') {
+      ++pos_;
+      line_[kMaxLine - 1] = '\n';
+      return yield(line, kMaxLine, false);
     }
   }
   if (failed_) return false;
-  // The last line lacks its terminator: supply it. After a piece cut at
-  // the limit that line is the terminator alone.
+  return yield(line, kMaxLine, true);
+}
+
+// The input ended with `size` bytes of a line gathered. A last line that
+// lacks its terminator is given one; after a piece cut at the limit that
+// line is the terminator alone.
+bool LineReader::last_line(std::string_view& line, std::size_t size) {
+  if (failed_) return false;
   if (size == 0 && !cut_) return false;
   line_[size++] = '\n';
   return yield(line, size, false);

@@ -36,9 +36,13 @@ class LineReader {
 
  private:
   bool fill();
-  bool start_text();
-  bool fill_decoded();
+  bool read_block();
+  void start_text();
+  bool read_decoded_block();
   bool next_in_block(std::string_view& line);
+  bool next_in_pieces(std::string_view& line);
+  bool piece_at_limit(std::string_view& line);
+  bool last_line(std::string_view& line, std::size_t size);
   bool yield(std::string_view& line, std::size_t size, bool cut);
 
   std::FILE* in_;

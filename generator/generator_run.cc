@@ -158,7 +158,8 @@ bool GeneratorRun::read_definitions() {
   std::string_view line;
   // A failed write makes the run fail anyway, so reading stops with it. The
   // reader's lines may be read past their end.
-  while (reader.next(line) && !any_output_failed()) definitions.read(line, true);
+  while (reader.next(line) && !any_output_failed())
+    definitions.read(line, true);
   if (reader.failed()) {
     frame::report_read_failure(console_, invocation_, settings_.definition);
     return false;
