@@ -32,6 +32,21 @@ void KeyMaps::write_to_both(std::string_view text) {
   numpad_.write(text);
 }
 
+// The one place that decides how a text is shown: in HTML a text that
+// holds markup is escaped, anything else goes as it is.
+KeyMaps::Shown KeyMaps::shown(std::string_view text) const {
+  return html_ && holds_markup(text) ? Shown::kEscaped : Shown::kAsIs;
+}
+
+// Hands `text` to `out(std::string_view)` as `how` shows it.
+template <typename Out>
+void KeyMaps::show(std::string_view text, Shown how, Out out) {
+  if (how == Shown::kEscaped)
+    escape_markup(text, out);
+  else
+    out(text);
+}
+
 void KeyMaps::preamble(std::string_view definition) {
   if (html_) write_to_both("<HTML><BODY>\n");
   write_generated_from(definition);
@@ -44,93 +59,51 @@ void KeyMaps::preamble(std::string_view definition) {
 // The name of the definition file is shown as written, like every text
 // of the page.
 void KeyMaps::write_generated_from(std::string_view definition) {
-  std::string shown;
-  if (html_)
-    escape_markup(definition,
-                  [&shown](std::string_view piece) { shown.append(piece); });
-  else
-    shown = definition;
-  frame::write_generated_from(fkeys_, shown, kLabel);
-  frame::write_generated_from(numpad_, shown, kLabel);
+  std::string text;
+  show(definition, shown(definition),
+       [&text](std::string_view piece) { text.append(piece); });
+  frame::write_generated_from(fkeys_, text, kLabel);
+  frame::write_generated_from(numpad_, text, kLabel);
 }
 
 void KeyMaps::comment(std::string_view line) {
-  if (!html_) {
-    write_to_both(line);
-    return;
-  }
-  write_to_both("<BR>");
-  if (!holds_markup(line)) {
-    write_to_both(line);
-    return;
-  }
-  escape_markup(line, [this](std::string_view piece) { write_to_both(piece); });
+  if (html_) write_to_both(kBreak);
+  show(line, shown(line),
+       [this](std::string_view piece) { write_to_both(piece); });
 }
 
+// T is looked at once for both maps: most hold no markup.
 void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
                     std::string_view t) {
-  if (html_) {
-    write_html_entries(fkey, numpad, t);
-    return;
-  }
-  write_entry(fkeys_, fkey, t);
-  write_entry(numpad_, numpad, t);
+  const Shown how = shown(t);
+  write_entry(fkeys_, fkey, t, how);
+  write_entry(numpad_, numpad, t, how);
 }
 
-// T holds no line feed: it lies between quotes on one line. The line is
-// built in the map's buffer, in room for all of it with the code moved as
-// a whole block; only a T too long for the buffer goes piece by piece.
+// "<BR>" in HTML, then "CODE: T". T holds no line feed: it lies between
+// quotes on one line. The line is built in the map's buffer, in room for
+// all of it, every byte of an escaped T as the longest entity, with the
+// code moved as a whole block; only a T too long for the buffer goes
+// piece by piece.
 void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
-                          std::string_view t) {
-  const std::size_t most =
-      sizeof code.block() + kColon.size() + t.size() + kLineEnd.size();
+                          std::string_view t, Shown how) {
+  const std::string_view start = html_ ? kBreak : std::string_view();
+  const std::size_t most = start.size() + sizeof code.block() + kColon.size() +
+                           t.size() * (how == Shown::kEscaped ? 5 : 1) +
+                           kLineEnd.size();
   if (most > frame::OutputFile::kMaxRoom) {
+    map.put(start);
     map.put(code.view());
     map.put(kColon);
-    map.put(t);
+    show(t, how, [&map](std::string_view piece) { map.put(piece); });
     map.end_line();
     return;
   }
   char* to = map.room(most);
+  to = frame::place(to, start);
   to = frame::place_block(to, code.block(), code.view().size());
   to = frame::place(to, kColon);
-  to = frame::place(to, t);
-  to = frame::place(to, kLineEnd);
-  map.filled(to);
-}
-
-// Most T strings hold no markup: they are looked at once for both maps and
-// then put as they are.
-void KeyMaps::write_html_entries(const KeyCode& fkey, const KeyCode& numpad,
-                                 std::string_view t) {
-  const bool markup = holds_markup(t);
-  write_html_entry(fkeys_, fkey, t, markup);
-  write_html_entry(numpad_, numpad, t, markup);
-}
-
-// Built in place as write_entry() does, in room for every byte of T as
-// the longest entity where it holds markup.
-void KeyMaps::write_html_entry(frame::OutputFile& map, const KeyCode& code,
-                               std::string_view t, bool markup) {
-  const std::size_t most = kBreak.size() + sizeof code.block() + kColon.size() +
-                           t.size() * (markup ? 5 : 1) + kLineEnd.size();
-  if (most > frame::OutputFile::kMaxRoom) {
-    map.put(kBreak);
-    map.put(code.view());
-    map.put(kColon);
-    escape_markup(t, [&map](std::string_view piece) { map.put(piece); });
-    map.end_line();
-    return;
-  }
-  char* to = map.room(most);
-  to = frame::place(to, kBreak);
-  to = frame::place_block(to, code.block(), code.view().size());
-  to = frame::place(to, kColon);
-  if (markup)
-    escape_markup(
-        t, [&to](std::string_view piece) { to = frame::place(to, piece); });
-  else
-    to = frame::place(to, t);
+  show(t, how, [&to](std::string_view piece) { to = frame::place(to, piece); });
   to = frame::place(to, kLineEnd);
   map.filled(to);
 }

@@ -31,15 +31,15 @@ class KeyMaps {
   void trailer();
 
  private:
+  enum class Shown { kAsIs, kEscaped };
+
+  Shown shown(std::string_view text) const;
+  template <typename Out>
+  static void show(std::string_view text, Shown how, Out out);
   void write_to_both(std::string_view text);
   void write_generated_from(std::string_view definition);
-  void write_html_entries(const KeyCode& fkey, const KeyCode& numpad,
-                          std::string_view t);
   void write_entry(frame::OutputFile& map, const KeyCode& code,
-                   std::string_view t);
-  // The same after "<BR>", with T escaped where it holds `markup`.
-  void write_html_entry(frame::OutputFile& map, const KeyCode& code,
-                        std::string_view t, bool markup);
+                   std::string_view t, Shown how);
 
   frame::OutputFile& fkeys_;
   frame::OutputFile& numpad_;
