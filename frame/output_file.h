@@ -55,7 +55,11 @@ class OutputFile {
   // Ends a line with CR LF.
   void end_line() { put("\r\n"); }
 
-  // The most that room() gives: the whole buffer.
+  // What is written reaches the file in blocks of this size, a few system
+  // calls for a large output and a fixed memory whatever its size.
+  static constexpr std::size_t kBufferSize = 1 << 18;
+
+  // The most that room() gives.
   static constexpr std::size_t kMaxRoom = 1 << 16;
 
   // Room for `size` bytes, at most kMaxRoom, at the end of the buffer,
@@ -89,8 +93,6 @@ class OutputFile {
   const std::string& set_aside_as() const { return backup_; }
 
  private:
-  static constexpr std::size_t kBufferSize = kMaxRoom;
-
   friend class Commit;
 
   bool writable() const { return file_ != nullptr && !failed_; }

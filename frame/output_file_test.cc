@@ -207,6 +207,7 @@ class FileSizeLimit {
 // so that a run stops at it, whether it flushes the buffer or goes past
 // it; the target keeps its earlier content.
 TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
+  static constexpr std::size_t kBuffer = frame::OutputFile::kBufferSize;
   const struct {
     const char* name;
     void (*write)(frame::OutputFile&);
@@ -216,17 +217,19 @@ TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
       {"buffered",
        [](frame::OutputFile& out) {
          const std::string piece(1000, 'p');
-         for (int i = 0; i < 150; ++i) out.put(piece);
+         for (std::size_t i = 0; i < kBuffer * 9 / 4000; ++i) out.put(piece);
        }},
       {"past the buffer",
-       [](frame::OutputFile& out) { out.write(std::string(150000, 'b')); }},
+       [](frame::OutputFile& out) {
+         out.write(std::string(kBuffer * 9 / 4, 'b'));
+       }},
   };
   for (const auto& c : cases) {
     TempDir dir;
     frame::OutputFile out;
     const std::string target = open_over_earlier(out, dir, "");
     {
-      const FileSizeLimit limit(100000);
+      const FileSizeLimit limit(kBuffer * 3 / 2);
       c.write(out);
       EXPECT_TRUE(out.failed()) << c.name;
     }
