@@ -414,7 +414,7 @@ bool parse_mb(const std::string& text, std::uint64_t& mb) {
 }
 
 bool parse(int argc, char** argv, Options& options) {
-  if (argc < 2 || argc % 2 != 0) return false;
+  if (argc < 2 || argc % 2 != 0 || argv[1][0] == '-') return false;
   options.tool_dir = argv[1];
   for (int i = 2; i < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
@@ -455,6 +455,17 @@ std::string work_parent(const Options& options) {
   return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
+// Whether `dir` is a tool folder: the programs and the header beside them.
+bool is_tool_dir(const std::string& dir) {
+  for (const char* name : {"Tolvane", "Brimmet", "Tolvane.cs"})
+    if (access((dir + "/" + name).c_str(), R_OK) != 0) {
+      std::fprintf(stderr, "benchmark: %s/%s: %s\n", dir.c_str(), name,
+                   std::strerror(errno));
+      return false;
+    }
+  return true;
+}
+
 // The benchmark's own path, as a later exec finds it.
 std::string self_path(const char* argv0) {
   if (std::strchr(argv0, '/') != nullptr) return fs::absolute(argv0).string();
@@ -474,6 +485,9 @@ int main(int argc, char** argv) {
                  "[--dir FOLDER]\n");
     return 2;
   }
+  if (!is_tool_dir(options.tool_dir) ||
+      (!options.against.empty() && !is_tool_dir(options.against)))
+    return 2;
   g_self = self_path(argv[0]);
   std::string pattern = work_parent(options) + "/tolvane-bench-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
