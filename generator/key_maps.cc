@@ -87,7 +87,7 @@ void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
 // piece by piece.
 void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
                           std::string_view t, Shown how) {
-  const std::string_view start = html_ ? kBreak : std::string_view();
+  const std::string_view start = html_ ? kBreak : "";
   const std::size_t most = start.size() + sizeof code.block() + kColon.size() +
                            t.size() * (how == Shown::kEscaped ? 5 : 1) +
                            kLineEnd.size();
