@@ -31,6 +31,16 @@ expect_tool_folder() {
 
 example() { cp "$here/../examples/quickchats.txt" "$in/quickchats.txt"; }
 
+# A good run of the example, its outputs kept as they were, then a slow run
+# of a large input in the middle of its reading, which the case then ends.
+slow_run_after_a_good_one() {
+  example
+  run -- Tolvane quickchats.txt
+  expect_status 0
+  snapshot
+  start_slow Tolvane slow.txt --default-signal=INT
+}
+
 # Bytes that text-mode streams would change on Windows: CR LF, a lone CR,
 # NUL, 0x1A, a line longer than 2046 bytes and a last line without a line
 # end. The golden outputs are what the Linux build writes for them.
@@ -175,11 +185,7 @@ ctrl-c)  # Windows only
   # Ctrl-C in the middle of a large input (Wine hands SIGINT to the
   # program as a console event): the temporaries go, the outputs stay,
   # and the run ends as Ctrl-C ends a program (STATUS_CONTROL_C_EXIT).
-  example
-  run -- Tolvane quickchats.txt
-  expect_status 0
-  snapshot
-  start_slow Tolvane slow.txt --default-signal=INT
+  slow_run_after_a_good_one
   pkill -INT -f "$tool/Tolvane$exe slow.txt" || fail "no run to interrupt"
   wait "$pid"
   status=$?
@@ -195,22 +201,11 @@ killed)  # Windows only
   # A run ended outright in the middle (End task, a crash: here SIGKILL
   # to the Windows process) leaves its temporaries; the next run, in the
   # other form of the key maps, removes them and writes its own outputs.
-  example
-  run -- Tolvane quickchats.txt
-  expect_status 0
-  snapshot
-  start_slow Tolvane slow.txt --default-signal=INT
+  slow_run_after_a_good_one
   pkill -KILL -f "$tool/Tolvane$exe slow.txt" || fail "no run to kill"
   wait "$pid"
   stop_slow
-  [ "$(leftovers | wc -l)" = 3 ] || fail "the killed run left $(leftovers | wc -l) temporaries, expected 3"
-  run -- Tolvane -html quickchats.txt
-  expect_status 0
-  expect_err ""
-  expect_no_leftovers
-  expect_same_file "$tool/MapFKeys.html" "$here/golden/MapFKeys.html"
-  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
-  expect_same_file "$tool/MapFKeys.txt" "$work/before/Tolvane/MapFKeys.txt"
+  expect_next_run_puts_right
   ;;
 stopped)  # Windows only
   # A run that must wait for a stopped one says so, naming the folder, and

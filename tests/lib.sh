@@ -166,6 +166,20 @@ expect_no_leftovers() {
 # what COMMAND prints at once and then holds back the end of the input, so
 # that a run on it stops in the middle; sets writer, which goes on until
 # stop_slow.
+# After a Tolvane run killed in the middle: it left its three temporaries,
+# and the next run, in the other form of the key maps, removes them and
+# writes its own outputs, leaving the earlier plain maps as they were.
+expect_next_run_puts_right() {
+  [ "$(leftovers | wc -l)" = 3 ] || fail "the killed run left $(leftovers | wc -l) temporaries, expected 3"
+  run -- Tolvane -html quickchats.txt
+  expect_status 0
+  expect_err ""
+  expect_no_leftovers
+  expect_same_file "$tool/MapFKeys.html" "$here/golden/MapFKeys.html"
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_same_file "$tool/MapFKeys.txt" "$work/before/Tolvane/MapFKeys.txt"
+}
+
 feed_slowly() {
   local input=$1
   shift

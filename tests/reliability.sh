@@ -165,14 +165,7 @@ killed-mid-run)
   snapshot
   start_slow Tolvane slow.txt
   kill -s KILL "$pid"; wait "$pid"; stop_slow
-  [ "$(leftovers | wc -l)" = 3 ] || fail "the killed run left $(leftovers | wc -l) temporaries, expected 3"
-  run -- Tolvane -html quickchats.txt
-  expect_status 0
-  expect_err ""
-  expect_no_leftovers
-  expect_same_file "$tool/MapFKeys.html" "$here/golden/MapFKeys.html"
-  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
-  expect_same_file "$tool/MapFKeys.txt" "$work/before/Tolvane/MapFKeys.txt"
+  expect_next_run_puts_right
   expect_same_file "$tool/MapNumpad.txt" "$work/before/Tolvane/MapNumpad.txt"
   start_slow Brimmet slow.cs
   kill -s KILL "$pid"; wait "$pid"; stop_slow
