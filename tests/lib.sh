@@ -180,6 +180,16 @@ expect_next_run_puts_right() {
   expect_same_file "$tool/MapFKeys.txt" "$work/before/Tolvane/MapFKeys.txt"
 }
 
+# A slow Brimmet run, whose temporary was $1, while other runs went on
+# beside it: its temporary is untouched, and it ends well with its list.
+expect_live_brimmet_unharmed() {
+  [ "$(leftovers)" = "$1" ] || fail "the live run's temporary $1 is now '$(leftovers)'"
+  stop_slow
+  wait "$pid" || fail "the slow run failed: $(cat "$work/err")"
+  grep -q 'Say("Everybody",1,"T199999","W199999");' "$tool/Brimmet.txt" || fail "the list is not the slow run's"
+  expect_no_leftovers
+}
+
 feed_slowly() {
   local input=$1
   shift

@@ -469,11 +469,7 @@ runs-beside-a-live-one)
   expect_status 0
   run -- Tolvane quickchats.txt
   expect_status 0
-  [ "$(leftovers)" = "$live" ] || fail "the live run's temporary $live is now '$(leftovers)'"
-  stop_slow
-  wait "$pid" || fail "the slow run failed: $(cat "$work/err")"
-  grep -q 'Say("Everybody",1,"T199999","W199999");' "$tool/Brimmet.txt" || fail "the list is not the slow run's"
-  expect_no_leftovers
+  expect_live_brimmet_unharmed "$live"
   ;;
 
 closed-streams)
