@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "padded_text.h"
+
 namespace frame {
 
 namespace os {
@@ -125,6 +127,13 @@ class OutputFile {
 inline char* place(char* to, std::string_view text) {
   std::memcpy(to, text.data(), text.size());
   return to + text.size();
+}
+
+// Copies `text` as place() does; when `padded`, the text may be read
+// kPadding bytes past its end and the room holds kPadding bytes past the
+// copy, so that it goes in fixed-size moves (copy_padded()).
+inline char* place_text(char* to, std::string_view text, bool padded) {
+  return padded ? copy_padded(to, text) : place(to, text);
 }
 
 // Copies the first `size` bytes of `block` by moving all N of them, a

@@ -95,8 +95,8 @@ void DefinitionReader::entry(std::string_view line, bool padded) {
   }
   // Each code is made once for all the outputs that show it.
   codes_.update(index_);
-  script_.assignment(codes_.numpad(), pair->t, pair->w);
-  maps_.entry(codes_.fkey(), codes_.numpad(), pair->t);
+  script_.assignment(codes_.numpad(), pair->t, pair->w, padded);
+  maps_.entry(codes_.fkey(), codes_.numpad(), pair->t, padded);
   if (verbose_) console_.out << '"' << pair->t << "\" " << pair->w << '\n';
   ++count_;
   advance();

@@ -25,6 +25,11 @@ constexpr std::string_view kColumns =
 // The pieces of an entry's line.
 constexpr std::string_view kBreak = "<BR>", kColon = ": ", kLineEnd = "\r\n";
 
+// The break as a block of fixed size, moved whole and counted as long as
+// an entry's line starts with: the break in HTML, nothing in plain text.
+constexpr char kBreakBlock[] = {'<', 'B', 'R', '>'};
+static_assert(sizeof kBreakBlock == kBreak.size());
+
 }  // namespace
 
 void KeyMaps::write_to_both(std::string_view text) {
@@ -74,23 +79,24 @@ void KeyMaps::comment(std::string_view line) {
 
 // T is looked at once for both maps: most hold no markup.
 void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
-                    std::string_view t) {
+                    std::string_view t, bool padded) {
   const Shown how = shown(t);
-  write_entry(fkeys_, fkey, t, how);
-  write_entry(numpad_, numpad, t, how);
+  write_entry(fkeys_, fkey, t, how, padded);
+  write_entry(numpad_, numpad, t, how, padded);
 }
 
 // "<BR>" in HTML, then "CODE: T". T holds no line feed: it lies between
 // quotes on one line. The line is built in the map's buffer, in room for
 // all of it, every byte of an escaped T as the longest entity, with the
-// code moved as a whole block; only a T too long for the buffer goes
-// piece by piece.
+// break and the code moved as whole blocks, and T too when it may be; only
+// a T too long for the buffer goes piece by piece.
 void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
-                          std::string_view t, Shown how) {
+                          std::string_view t, Shown how, bool padded) {
   const std::string_view start = html_ ? kBreak : "";
-  const std::size_t most = start.size() + sizeof code.block() + kColon.size() +
+  const std::size_t most = sizeof kBreakBlock + sizeof code.block() +
+                           kColon.size() +
                            t.size() * (how == Shown::kEscaped ? 5 : 1) +
-                           kLineEnd.size();
+                           kLineEnd.size() + frame::kPadding;
   if (most > frame::OutputFile::kMaxRoom) {
     map.put(start);
     map.put(code.view());
@@ -100,10 +106,14 @@ void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
     return;
   }
   char* to = map.room(most);
-  to = frame::place(to, start);
+  to = frame::place_block(to, kBreakBlock, start.size());
   to = frame::place_block(to, code.block(), code.view().size());
   to = frame::place(to, kColon);
-  show(t, how, [&to](std::string_view piece) { to = frame::place(to, piece); });
+  if (how == Shown::kAsIs)
+    to = frame::place_text(to, t, padded);
+  else
+    escape_markup(
+        t, [&to](std::string_view piece) { to = frame::place(to, piece); });
   to = frame::place(to, kLineEnd);
   map.filled(to);
 }

@@ -20,9 +20,11 @@ class QuickchatScript {
   void header_line(std::string_view line) { file_.write(line); }
 
   // $qcT[INDEX]="T"; $qcW[INDEX]="W"; with the index given as its numpad
-  // code, the decimal number.
-  void assignment(const KeyCode& number, std::string_view t,
-                  std::string_view w);
+  // code, the decimal number. `padded`: T and W may be read
+  // frame::kPadding bytes past their end, as the text of a LineReader's
+  // line may.
+  void assignment(const KeyCode& number, std::string_view t, std::string_view w,
+                  bool padded = false);
 
  private:
   void assignment_in_pieces(const KeyCode& number, std::string_view t,
