@@ -78,10 +78,11 @@ bool GeneratorRun::report_cannot_open(std::string_view path) {
   return false;
 }
 
+// Asked after every line, so the three are tested by name: gathering them
+// in an array for a loop, as outputs() does, made reading the definitions
+// several per cent slower.
 bool GeneratorRun::any_output_failed() {
-  for (const frame::OutputFile* file : outputs())
-    if (file->failed()) return true;
-  return false;
+  return script_file_.failed() || fkeys_file_.failed() || numpad_file_.failed();
 }
 
 std::string GeneratorRun::script_target() const {
