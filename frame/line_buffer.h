@@ -1,41 +1,30 @@
-// An output file that replaces its target only when it is complete.
+// Text written to a stream in large blocks, with CR LF for every line feed.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "padded_text.h"
 
 namespace frame {
 
-namespace os {
-class HeldFile;
-}
-
-// Writes to a temporary file beside the target and puts it in place of the
-// target on commit() (commit.h), so that a failed run leaves the target as
-// it was. The temporary is readable by its owner alone and has a name of
-// its own ("TARGET.XXXXXXXXXXXX.tmp", with the run's token), the run holds
-// it as its own until it is in place, and an interruption removes it. The file
-// put in place is on disk first and keeps the owner, group and permissions of
-// the one it replaces; a target that is a link is replaced behind the link;
-// a target that is a device is written directly, as writing to it would.
-// Every line feed written is written as a carriage return and a line feed.
-// Once a write fails, later writes are dropped and failed() stays true.
-class OutputFile {
+// The buffer of one output: what is written reaches the stream in blocks
+// of kBufferSize, a few system calls for a large output and a fixed memory
+// whatever its size. Once a write fails, later writes are dropped and
+// failed() stays true; so they are while no stream is attached.
+class LineBuffer {
  public:
-  OutputFile();
-  ~OutputFile();  // an uncommitted temporary is removed
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+  LineBuffer();
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
 
-  // Creates the temporary file for `target`; false when it cannot, or when
-  // the target is a folder, a pipe or a file that may not be written.
-  bool open(std::string target);
+  // Writes go to `stream` from now on; nullptr detaches it. The stream's
+  // own buffering is turned off: each flush of this buffer reaches the
+  // system whole, not split by the stream's smaller buffer.
+  void attach(std::FILE* stream);
 
   // Writes text, with CR LF for every line feed.
   void write(std::string_view text);
@@ -44,7 +33,7 @@ class OutputFile {
   // line is ended by end_line(). Cheaper than write() for short pieces.
   void put(std::string_view piece) {
     // Inline, so that the usual piece, short and fitting in the buffer,
-    // costs a copy alone. Pieces put while the file is not writable only
+    // costs a copy alone. Pieces put while nothing may be written only
     // fill the buffer, which is dropped when it is flushed.
     if (piece.size() <= kBufferSize - used_) {
       std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
@@ -57,8 +46,6 @@ class OutputFile {
   // Ends a line with CR LF.
   void end_line() { put("\r\n"); }
 
-  // What is written reaches the file in blocks of this size, a few system
-  // calls for a large output and a fixed memory whatever its size.
   static constexpr std::size_t kBufferSize = 1 << 18;
 
   // The most that room() gives.
@@ -79,50 +66,28 @@ class OutputFile {
     used_ = static_cast<std::size_t>(end - buffer_.get());
   }
 
-  // Flushes the temporary, makes it durable with the target's attributes
-  // and closes it; false when any of that or any write failed. The run
-  // still holds it, until commit() has put it in place.
-  bool finish();
+  // Writes out what the buffer holds and flushes the stream; false when
+  // that or any earlier write failed.
+  bool flush();
 
-  // Removes the temporary; the target keeps its earlier content.
-  void discard();
-
-  const std::string& target() const { return target_; }
   bool failed() const { return failed_; }
 
-  // Where the earlier target lies while it is set aside, and where it
-  // stays when it could not be put back; empty when it is not aside.
-  const std::string& set_aside_as() const { return backup_; }
+  // Marks the output as failed: nothing more is written.
+  void fail() { failed_ = true; }
 
  private:
-  friend class Commit;
-
-  bool writable() const { return file_ != nullptr && !failed_; }
+  bool writable() const { return stream_ != nullptr && !failed_; }
   void append(const char* data, std::size_t size);
   char* make_room();
   void flush_buffer();
-  bool open_device();
-  bool create_temporary();
-  // The temporary's path at each stage: "TARGET.TOKEN.tmp" while it is
-  // written, "TARGET.TOKEN.new" once it and the run's other outputs are
-  // ready to be put in place.
-  std::string temporary_path(std::string_view stage) const;
 
-  std::string target_;     // as given, and as messages name it
-  std::string file_path_;  // the file replaced: the target, or behind its link
-  std::string token_;      // the run's own, in the names of its temporaries
-  std::unique_ptr<os::HeldFile> temporary_;  // until in place or removed
-  std::string backup_;  // the earlier target, while it is set aside
-  std::FILE* file_ = nullptr;
+  std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
-  bool direct_ = false;  // a device, written directly
-  bool ready_ = false;   // the temporary is "TARGET.TOKEN.new"
-  bool placed_ = false;  // the temporary has replaced the target
 };
 
-// The steps of a line built in OutputFile::room(): each copies its text to
+// The steps of a line built in LineBuffer::room(): each copies its text to
 // `to` and returns the end of the copy.
 inline char* place(char* to, std::string_view text) {
   std::memcpy(to, text.data(), text.size());

@@ -160,6 +160,12 @@ def after_kill(host, program, old, new):
     problems = []
     in_place = []
     missing = False
+    # Outputs whose new content lies ready beside them, for the next run.
+    ready = set()
+    for output in program.outputs:
+        if any(l.startswith(output + ".") and l.endswith(".new") and
+               read(os.path.join(host, l)) == new[output] for l in left):
+            ready.add(output)
     for output in program.outputs:
         here = read(os.path.join(host, output))
         kept = [read(os.path.join(host, l)) for l in left
@@ -173,10 +179,18 @@ def after_kill(host, program, old, new):
             in_place.append(here == new[output])
         if old[output] not in [here] + kept and new[output] not in [here] + kept:
             problems.append("%s lost" % output)
-    if len(set(in_place)) > 1:
+    # Killed in its commit, a run leaves some targets new and the others'
+    # new content ready beside them: the next run completes the set.
+    mixed = len(set(in_place)) > 1
+    in_commit = mixed and all(
+        output in ready or read(os.path.join(host, output)) == new[output]
+        for output in program.outputs)
+    if mixed and not in_commit:
         problems.append("a mixed set in place")
     if missing:
         state = "target missing"
+    elif in_commit:
+        state = "in its commit"
     elif left:
         state = "leftovers"
     else:
