@@ -10,7 +10,8 @@ using frame::Stage;
 
 TEST(Journal, EveryStagedNameReadsBackAsItsTokenAndStage) {
   for (Stage stage : {Stage::kWriting, Stage::kReady, Stage::kSetAside}) {
-    const std::string name = frame::staged_name("Map.txt", "0123456789ab", stage);
+    const std::string name =
+        frame::staged_name("Map.txt", "0123456789ab", stage);
     const auto parsed = frame::parse_staged_name(name, "Map.txt");
     ASSERT_TRUE(parsed) << name;
     EXPECT_EQ(parsed->token, "0123456789ab");
@@ -29,8 +30,7 @@ TEST(Journal, OtherNamesAreNoStagedNames) {
            "Map.txt.0123456789a.tmp",    // a digit short
            "Map.txt.0123456789abc.tmp",  // a digit more
            "Map.txt.0123456789ab.bak",   // another stage
-           "Map.txt.0123456789ab.tmp.x",
-           "Map.txt-0123456789ab.tmp",
+           "Map.txt.0123456789ab.tmp.x", "Map.txt-0123456789ab.tmp",
            "Other.txt.0123456789ab.tmp",  // beside another file
        })
     EXPECT_FALSE(frame::parse_staged_name(name, "Map.txt")) << name;

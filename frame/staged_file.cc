@@ -77,8 +77,9 @@ bool StagedFile::finish(bool written) {
   if (stream_ == nullptr) return false;
   // What replaces the target must be whole on disk before it does, and
   // look as the target did.
-  bool ok = written && (direct_ || (os::give_attributes_of(stream_, file_path_) &&
-                                    os::sync_file(stream_)));
+  bool ok =
+      written && (direct_ || (os::give_attributes_of(stream_, file_path_) &&
+                              os::sync_file(stream_)));
   if (std::fclose(stream_) != 0) ok = false;
   stream_ = nullptr;
   finished_ = ok;

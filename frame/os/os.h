@@ -93,9 +93,11 @@ enum class Linked { kLinked, kUnsupported, kFailed };
 Linked link_file(const std::string& source, const std::string& target);
 
 // Whether this process may rename or remove the file `path` in its
-// folder: a sticky folder, such as a shared one, lets only the owner of
-// the file or of the folder do so. So a second name for a file that may
-// not be renamed would be a name that this run cannot take back.
+// folder now: a sticky folder on POSIX, such as a shared one, lets only
+// the owner of the file or of the folder do so, and on Windows another
+// program may hold it open without sharing its deletion. A second name
+// for a file that may not be renamed would be a name that this run
+// cannot take back.
 bool may_rename(const std::string& path);
 
 // Removes a file; false when it cannot.

@@ -204,8 +204,19 @@ Linked link_file(const std::string& source, const std::string& target) {
   return Linked::kFailed;
 }
 
-// Windows has no sticky folders: the file's own rights decide.
-bool may_rename(const std::string&) { return true; }
+// A file that another program holds open without sharing its deletion
+// cannot be renamed, and neither can any second name of it be removed:
+// a second name is made only for a file that may be renamed now.
+bool may_rename(const std::string& path) {
+  const HANDLE handle = CreateFileW(
+      system_path(path).c_str(), DELETE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return GetLastError() != ERROR_SHARING_VIOLATION;
+  CloseHandle(handle);
+  return true;
+}
 
 bool remove_file(const std::string& path) {
   return DeleteFileW(system_path(path).c_str()) != 0;
