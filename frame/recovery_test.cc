@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,42 @@ TEST(Recovery, OfTemporariesAloneTouchesNothingElse) {
       list_folder(dir.path()),
       (std::vector<std::string>{"Brimmet.txt", "Brimmet.txt.222222222222.new",
                                 "Brimmet.txt.333333333333.old"}));
+}
+
+}  // namespace
+
+namespace {
+
+// What cannot be taken over is never put in place nor removed. A complete
+// set or a set-aside file left so may be newer than what is in place, and
+// the run must not commit over it; a temporary alone is only reported.
+TEST(Recovery, WhatCannotBeTakenOverIsLeftAndSaid) {
+  const struct {
+    const char* name;  // a folder where a run's file would be
+    bool settled;
+    const char* message;
+  } cases[] = {
+      {"out.111111111111.new", false, "Can't settle "},
+      {"out.111111111111.old", false, "Can't settle "},
+      {"out.111111111111.tmp", true, "Can't remove "},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string out = dir.file("out");
+    write_file(out, "in place");
+    std::filesystem::create_directory(dir.file(c.name));
+    const Recovered recovered = put_right({out}, frame::Leftovers::kSets);
+    EXPECT_EQ(recovered.settled, c.settled) << c.name;
+    EXPECT_EQ(recovered.err, std::string("Tolvane: ") + c.message +
+                                 dir.file(c.name) +
+                                 (c.settled ? ".\n"
+                                            : ", left by a run that ended: run "
+                                              "again as its owner, or remove "
+                                              "it.\n"))
+        << c.name;
+    EXPECT_TRUE(recovered.outcome.warned) << c.name;
+    EXPECT_EQ(read_file(out), "in place") << c.name;
+  }
 }
 
 }  // namespace
