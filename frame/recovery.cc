@@ -22,6 +22,7 @@ struct Leftover {
 
 // The files of one ended run, taken over from it.
 struct EndedRun {
+  std::string token;
   std::vector<Leftover> files;
   std::vector<std::unique_ptr<os::HeldFile>> held;  // one for each file
   bool has(Stage stage) const {
@@ -41,6 +42,7 @@ class Recovery {
   bool take_over(const std::vector<Leftover>& files, EndedRun& run);
   void settle(EndedRun& run);
   void roll_forward(EndedRun& run);
+  void keep_earlier_targets(EndedRun& run);
   void roll_back(EndedRun& run);
   void drop_set_aside(EndedRun& run);
   void remove(EndedRun& run, Stage stage);
@@ -86,6 +88,7 @@ void Recovery::settle_runs() {
         if (file.stage != Stage::kSetAside) set_aside_alone = false;
       if (set_aside_alone != (pass == 1)) continue;
       EndedRun run;
+      run.token = token;
       if (take_over(files, run)) settle(run);
     }
   }
@@ -134,6 +137,7 @@ void Recovery::settle(EndedRun& run) {
 // Its set was complete: every file of it goes in place, and then what it
 // had set aside goes.
 void Recovery::roll_forward(EndedRun& run) {
+  keep_earlier_targets(run);
   bool placed = true;
   for (std::size_t i = 0; i < run.files.size(); ++i) {
     const Leftover& file = run.files[i];
@@ -150,6 +154,29 @@ void Recovery::roll_forward(EndedRun& run) {
   if (!placed) return;
   sync_folders();
   remove(run, Stage::kSetAside);
+}
+
+// As in the commit, an earlier target still in place keeps a second name
+// until the new file has taken its place, so that this run, killed in the
+// middle, leaves no earlier content without a name.
+void Recovery::keep_earlier_targets(EndedRun& run) {
+  std::set<std::string> kept;
+  for (const Leftover& file : run.files)
+    if (file.stage == Stage::kSetAside) kept.insert(file.target);
+  const std::size_t count = run.files.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string target = run.files[i].target;
+    if (kept.count(target) != 0 || !os::exists(target) ||
+        !os::may_rename(target))
+      continue;
+    std::string name = staged_name(target, run.token, Stage::kSetAside);
+    auto file = std::make_unique<os::HeldFile>();
+    if (os::link_file(target, name) != os::Linked::kLinked) continue;
+    if (file->take_over(name) != os::HeldFile::Taken::kTaken) continue;
+    kept.insert(target);
+    run.files.push_back({std::move(name), target, Stage::kSetAside});
+    run.held.push_back(std::move(file));
+  }
 }
 
 // Its undo was cut short: every earlier target comes back, and then its
