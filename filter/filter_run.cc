@@ -131,9 +131,10 @@ frame::RunOutcome FilterRun::run() {
   // Runs of the filter may go on beside each other: of what they leave,
   // only the temporaries of runs that have ended are removed.
   const std::string targets[] = {list_target()};
-  frame::put_right(console_, invocation_, outcome_, targets,
-                   frame::Leftovers::kTemporaries);
-  if (!open_list()) return outcome_;
+  const frame::Recovered recovered =
+      frame::put_right(targets, frame::Leftovers::kTemporaries);
+  frame::report(console_, invocation_, outcome_, recovered.problems);
+  if (!recovered.settled || !open_list()) return outcome_;
   write_preamble();
   if (!filter_input() || !close_list()) return outcome_;
   console_.out << "Created " << kListName << ".\n"

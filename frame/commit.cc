@@ -1,19 +1,20 @@
 #include "commit.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "frame/os/os.h"
-#include "frame/os/temporaries.h"
-#include "frame/paths.h"
-#include "token.h"
+#include "paths.h"
 
 namespace frame {
 
-// The steps of commit(), on the outputs' own state. Each step of the way
-// forward stops at the first output that it fails on and returns it;
-// the steps back go on past a failure, so that as much as can be is put
-// back.
+namespace {
+
+// The steps of commit(). Each step of the way forward stops at the first
+// output that it fails on and returns it; the steps back go on past a
+// failure, so that as much as can be is put back.
 class Commit {
  public:
   explicit Commit(std::span<OutputFile* const> outputs) : outputs_(outputs) {}
@@ -21,176 +22,120 @@ class Commit {
   CommitResult run();
 
  private:
-  OutputFile* make_every_temporary_ready();
-  OutputFile* set_every_target_aside();
-  OutputFile* put_every_new_file_in_place(bool replace);
+  using Step = bool (StagedFile::*)();
+  // Takes `step` on every output; the first that fails, or nullptr.
+  OutputFile* every(Step step);
+  OutputFile* replace_every_target();
   void undo();
   void drop_set_aside_files();
   void sync_folders();
 
-  static bool make_ready(OutputFile& output);
-  bool set_aside(OutputFile& output);
-  static bool put_in_place(OutputFile& output, bool replace);
-  static void take_back(OutputFile& output);
-  static bool put_back(OutputFile& output);
-  static void unready(OutputFile& output);
-
   std::span<OutputFile* const> outputs_;
-  const std::string aside_token_ = random_token();
   CommitResult result_;
 };
 
 CommitResult Commit::run() {
   for (OutputFile* output : outputs_) {
-    if (output->failed_ || output->file_ != nullptr) {
+    if (output->failed() || !output->staged().finished()) {
       result_.failed = output;
-      return result_;
+      result_.problems.push_back(
+          {Problem::Kind::kCannotWrite, output->target()});
+      return std::move(result_);
     }
   }
   os::hold_interruptions();
   if (outputs_.size() == 1) {
     // One output replaces its target in one step, and needs no undo.
-    result_.failed = put_every_new_file_in_place(true);
+    result_.failed = every(&StagedFile::put_in_place);
+    sync_folders();
   } else {
-    result_.failed = make_every_temporary_ready();
-    if (result_.failed == nullptr) result_.failed = set_every_target_aside();
-    if (result_.failed == nullptr)
-      result_.failed = put_every_new_file_in_place(false);
-    if (result_.failed != nullptr)
+    // Each step is on disk before the next relies on it: every temporary
+    // before it is marked complete, the complete set in every folder
+    // before any target changes, every new target before the earlier
+    // ones lose their last name.
+    sync_folders();
+    result_.failed = every(&StagedFile::make_ready);
+    if (result_.failed == nullptr) {
+      sync_folders();
+      result_.failed = replace_every_target();
+    }
+    if (result_.failed != nullptr) {
       undo();
-    else
+    } else {
+      sync_folders();
       drop_set_aside_files();
+    }
   }
+  if (result_.failed != nullptr)
+    result_.problems.insert(
+        result_.problems.begin(),
+        {Problem::Kind::kCannotWrite, result_.failed->target()});
   // What is in place is the target now, free to every other program.
-  for (OutputFile* output : outputs_)
-    if (output->placed_) output->temporary_->release();
-  sync_folders();
+  // Set-aside files whose removal is lost to a power cut are removed by
+  // the next run, as its targets are there.
+  for (OutputFile* output : outputs_) output->staged().release();
   os::release_interruptions();
-  return result_;
+  return std::move(result_);
 }
 
-OutputFile* Commit::make_every_temporary_ready() {
+OutputFile* Commit::every(Step step) {
   for (OutputFile* output : outputs_)
-    if (!make_ready(*output)) return output;
+    if (!(output->staged().*step)()) return output;
   return nullptr;
 }
 
-OutputFile* Commit::set_every_target_aside() {
-  for (OutputFile* output : outputs_)
-    if (!set_aside(*output)) return output;
+// Output by output, the earlier target keeps a name of its own and the new
+// file takes the target's: where the file system has links, the target's
+// name leads to a whole file, the earlier or the new, at every instant.
+OutputFile* Commit::replace_every_target() {
+  for (OutputFile* output : outputs_) {
+    StagedFile& file = output->staged();
+    if (!file.set_aside() || !file.put_in_place()) return output;
+  }
   return nullptr;
 }
 
-OutputFile* Commit::put_every_new_file_in_place(bool replace) {
-  for (OutputFile* output : outputs_)
-    if (!put_in_place(*output, replace)) return output;
-  return nullptr;
-}
-
-// Every new file leaves its target's name before any earlier target
-// comes back, and becomes a plain temporary again only once all are back:
-// until then the names on disk still show a complete new set.
+// The new files first lose the mark of a complete set, so that no later
+// run puts them in place, then every earlier target comes back. The
+// temporaries go once all are back; where one is not, they stay as the
+// mark by which the next run puts it back.
 void Commit::undo() {
-  for (OutputFile* output : outputs_) take_back(*output);
-  for (OutputFile* output : outputs_)
-    if (!put_back(*output)) result_.kept_aside.push_back(output);
-  for (OutputFile* output : outputs_) unready(*output);
+  for (OutputFile* output : outputs_) output->staged().unready();
+  sync_folders();
+  bool all_back = true;
+  for (OutputFile* output : outputs_) {
+    StagedFile& file = output->staged();
+    if (file.put_back()) continue;
+    all_back = false;
+    result_.problems.push_back(
+        {Problem::Kind::kKeptAside, file.target(), file.set_aside_as()});
+  }
+  sync_folders();
+  if (!all_back)
+    for (OutputFile* output : outputs_) output->staged().keep();
 }
 
 void Commit::drop_set_aside_files() {
   for (OutputFile* output : outputs_) {
-    if (output->backup_.empty()) continue;
-    if (!os::remove_file(output->backup_))
-      result_.not_removed.push_back(output->backup_);
-    output->backup_.clear();
+    StagedFile& file = output->staged();
+    const std::string backup = file.set_aside_as();
+    if (!file.drop_set_aside())
+      result_.problems.push_back({Problem::Kind::kCannotRemove, backup});
   }
 }
 
 void Commit::sync_folders() {
   std::vector<std::string> folders;
   for (const OutputFile* output : outputs_) {
-    if (output->direct_) continue;
-    std::string folder = folder_of(output->file_path_);
+    if (output->staged().direct()) continue;
+    std::string folder = folder_of(output->staged().file_path());
     if (std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.push_back(std::move(folder));
   }
   for (const std::string& folder : folders) os::sync_folder(folder);
 }
 
-bool Commit::make_ready(OutputFile& output) {
-  if (output.direct_) return true;
-  if (!output.temporary_->rename(output.temporary_path("new"), false))
-    return false;
-  output.ready_ = true;
-  return true;
-}
-
-// A target that does not exist yet has nothing to set aside. The name it
-// moves to is this commit's own, which no file could take beforehand, and
-// it never replaces a file that has that name.
-bool Commit::set_aside(OutputFile& output) {
-  if (output.direct_ || !os::exists(output.file_path_)) return true;
-  std::string backup = output.file_path_;
-  backup.append(1, '.').append(aside_token_).append(".old");
-  if (!os::rename_exclusively(output.file_path_, backup)) return false;
-  output.backup_ = std::move(backup);
-  return true;
-}
-
-// Once in place the new file is the target, which no interruption may
-// remove any more. The run still holds it until the commit is over.
-bool Commit::put_in_place(OutputFile& output, bool replace) {
-  if (output.direct_) return true;
-  if (!output.temporary_->rename(output.file_path_, replace)) return false;
-  output.placed_ = true;
-  output.ready_ = false;
-  os::unregister_temporary(output.temporary_.get());
-  return true;
-}
-
-void Commit::take_back(OutputFile& output) {
-  if (!output.placed_) return;
-  if (!output.temporary_->rename(output.temporary_path("new"), false)) return;
-  output.placed_ = false;
-  output.ready_ = true;
-  os::register_temporary(output.temporary_.get());
-}
-
-// Puts the earlier target back where the new file was taken from, or in
-// place of a new file that could not be taken back; where renames fail, a
-// second name leads to it. False when none of that works: its content
-// then stays in the set-aside file.
-bool Commit::put_back(OutputFile& output) {
-  if (output.backup_.empty()) {
-    // No earlier target: a new file that could not be taken back goes.
-    if (output.placed_ && output.temporary_->remove()) output.placed_ = false;
-    return true;
-  }
-  const bool put =
-      output.placed_
-          ? os::replace_file(output.backup_, output.file_path_)
-          : os::rename_exclusively(output.backup_, output.file_path_);
-  if (put) {
-    // The new file that stood there is gone with the rename: the name
-    // that the run held is the earlier target's now, and stays.
-    if (output.placed_) output.temporary_->release();
-    output.backup_.clear();
-    output.placed_ = false;
-    return true;
-  }
-  if (output.placed_ && output.temporary_->remove()) output.placed_ = false;
-  if (output.placed_ || !os::link_file(output.backup_, output.file_path_))
-    return false;
-  os::remove_file(output.backup_);
-  output.backup_.clear();
-  return true;
-}
-
-void Commit::unready(OutputFile& output) {
-  if (!output.ready_) return;
-  if (output.temporary_->rename(output.temporary_path("tmp"), false))
-    output.ready_ = false;
-}
+}  // namespace
 
 CommitResult commit(std::span<OutputFile* const> outputs) {
   return Commit(outputs).run();
@@ -207,13 +152,7 @@ bool finish_and_commit(Console& console, std::string_view invocation,
   }
   if (!flush_standard_output(console, invocation)) return false;
   const CommitResult result = commit(outputs);
-  if (result.failed != nullptr)
-    report_write_failure(console, invocation, result.failed->target());
-  for (const OutputFile* output : result.kept_aside)
-    report_kept_aside(console, invocation, output->target(),
-                      output->set_aside_as());
-  for (const std::string& path : result.not_removed)
-    report_not_removed(console, invocation, outcome, path);
+  report(console, invocation, outcome, result.problems);
   return result.failed == nullptr;
 }
 

@@ -3,10 +3,10 @@
 
 #include <initializer_list>
 #include <span>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "output_file.h"
+#include "problem.h"
 #include "run.h"
 
 namespace frame {
@@ -15,27 +15,18 @@ namespace frame {
 struct CommitResult {
   // The output that could not be put in place, or nullptr when all are.
   OutputFile* failed = nullptr;
-  // Outputs whose earlier target could not be put back after a failure:
-  // each one's earlier content lies in its set_aside_as() file.
-  std::vector<const OutputFile*> kept_aside;
-  // Earlier targets that were set aside and replaced, and could not be
-  // removed afterwards.
-  std::vector<std::string> not_removed;
+  // What to tell of it: the output that failed, earlier targets that could
+  // not be put back after it, set-aside files that could not be removed.
+  Problems problems;
 };
 
 // Puts finished outputs in place of their targets as one: all of them, or,
 // when one cannot be put in place, none. A single output simply replaces
 // its target in one step. For more, the names on disk say at every
-// instant how far the commit came, so that a run that is killed in the
-// middle can be settled by the next one:
-//   1. every temporary becomes "TARGET.TOKEN.new": the set is complete;
-//   2. every earlier target is set aside as "TARGET.OTHER.old", a name
-//      that nothing has yet (OTHER is a token of this commit alone);
-//   3. every new file takes its target's name;
-//   4. the set-aside files are removed.
-// A failure in steps 1 to 3 is undone in the opposite order, so that the
-// new files stay whole until every earlier target is back. Interruptions
-// wait until it is done.
+// instant how far the commit came, and each step is durable before the
+// next depends on it, so that a run killed or cut off by a power failure
+// at any instant is settled by the next one (docs/DESIGN.md, "The commit
+// and its recovery"). Interruptions wait until it is done.
 CommitResult commit(std::span<OutputFile* const> outputs);
 inline CommitResult commit(std::initializer_list<OutputFile*> outputs) {
   return commit(std::span(outputs.begin(), outputs.size()));

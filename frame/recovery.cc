@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/os/os.h"
+#include "journal.h"
 #include "links.h"
 #include "paths.h"
 
@@ -13,58 +14,49 @@ namespace frame {
 
 namespace {
 
-constexpr std::size_t kTokenSize = 12;
-
 struct Leftover {
   std::string path;    // where it lies
   std::string target;  // the file it was made for, behind any links
-  char kind;           // 't' a temporary, 'n' a new file, 'o' set aside
+  Stage stage;
 };
 
-bool is_token(std::string_view text) {
-  if (text.size() != kTokenSize) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
-// The kind of the name `name` beside the file `base`, "BASE.TOKEN.KIND",
-// or 0 when it is no such name; `token` is set to its token.
-char kind_of(std::string_view name, std::string_view base, std::string& token) {
-  if (name.size() != base.size() + 1 + kTokenSize + 4) return 0;
-  const std::string_view rest = name.substr(base.size() + 1);
-  if (!is_token(rest.substr(0, kTokenSize))) return 0;
-  token.assign(rest.substr(0, kTokenSize));
-  const std::string_view suffix = rest.substr(kTokenSize);
-  if (suffix == ".tmp") return 't';
-  if (suffix == ".new") return 'n';
-  if (suffix == ".old") return 'o';
-  return 0;
-}
+// The files of one ended run, taken over from it.
+struct EndedRun {
+  std::vector<Leftover> files;
+  std::vector<std::unique_ptr<os::HeldFile>> held;  // one for each file
+  bool has(Stage stage) const {
+    for (const Leftover& file : files)
+      if (file.stage == stage) return true;
+    return false;
+  }
+};
 
 class Recovery {
  public:
-  Recovery(Console& console, std::string_view invocation, RunOutcome& outcome)
-      : console_(console), invocation_(invocation), outcome_(outcome) {}
-
   void find(const std::string& target, Leftovers which);
   void settle_runs();
-  void settle_set_aside();
-  void sync_folders();
+  Recovered result() { return std::move(result_); }
 
  private:
-  void settle_run(const std::vector<Leftover>& files);
-  void not_removed(const std::string& path) {
-    report_not_removed(console_, invocation_, outcome_, path);
+  bool take_over(const std::vector<Leftover>& files, EndedRun& run);
+  void settle(EndedRun& run);
+  void roll_forward(EndedRun& run);
+  void roll_back(EndedRun& run);
+  void drop_set_aside(EndedRun& run);
+  void remove(EndedRun& run, Stage stage);
+  void cannot_settle(const std::string& path) {
+    result_.problems.push_back({Problem::Kind::kCannotSettle, path});
+    result_.settled = false;
   }
+  void not_removed(const std::string& path) {
+    result_.problems.push_back({Problem::Kind::kCannotRemove, path});
+  }
+  void sync_folders();
 
-  Console& console_;
-  std::string_view invocation_;
-  RunOutcome& outcome_;
   std::map<std::string, std::vector<Leftover>> runs_;  // by token
-  std::vector<Leftover> set_aside_;
   std::set<std::string> seen_;     // paths found, each taken once
   std::set<std::string> touched_;  // folders whose names changed
+  Recovered result_;
 };
 
 void Recovery::find(const std::string& target, Leftovers which) {
@@ -72,71 +64,136 @@ void Recovery::find(const std::string& target, Leftovers which) {
   const std::string base(base_name(file));
   const auto names = os::names_in_folder(folder_of(file), base + ".");
   if (!names) return;  // nothing can be left in a folder that cannot be read
-  std::string token;
   for (const std::string& name : *names) {
-    const char kind = kind_of(name, base, token);
-    if (kind == 0 || (which == Leftovers::kTemporaries && kind != 't'))
+    const auto staged = parse_staged_name(name, base);
+    if (!staged ||
+        (which == Leftovers::kTemporaries && staged->stage != Stage::kWriting))
       continue;
-    Leftover leftover{beside(file, name), file, kind};
+    Leftover leftover{beside(file, name), file, staged->stage};
     // Two targets may lead to one file.
-    if (!seen_.insert(leftover.path).second) continue;
-    if (kind == 'o')
-      set_aside_.push_back(std::move(leftover));
-    else
-      runs_[token].push_back(std::move(leftover));
+    if (seen_.insert(leftover.path).second)
+      runs_[staged->token].push_back(std::move(leftover));
   }
 }
 
+// Runs that left files to put in place first, so that every target that
+// a set-aside file waits for is there when it is looked at.
 void Recovery::settle_runs() {
-  for (const auto& [token, files] : runs_) settle_run(files);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [token, files] : runs_) {
+      bool set_aside_alone = true;
+      for (const Leftover& file : files)
+        if (file.stage != Stage::kSetAside) set_aside_alone = false;
+      if (set_aside_alone != (pass == 1)) continue;
+      EndedRun run;
+      if (take_over(files, run)) settle(run);
+    }
+  }
+  sync_folders();
 }
 
-// The files of one run, which is left alone while any of them is held.
-void Recovery::settle_run(const std::vector<Leftover>& files) {
+// False when the run is alive, or when what it left cannot be told.
+bool Recovery::take_over(const std::vector<Leftover>& files, EndedRun& run) {
   using Taken = os::HeldFile::Taken;
-  std::vector<std::unique_ptr<os::HeldFile>> held;
   std::vector<std::string> unknown;
-  bool complete = false;
+  bool complete_or_aside = false;
   for (const Leftover& leftover : files) {
     auto file = std::make_unique<os::HeldFile>();
     const Taken taken = file->take_over(leftover.path);
-    if (taken == Taken::kHeld) return;  // its run is alive
+    if (taken == Taken::kHeld) return false;  // its run is alive
+    if (taken == Taken::kGone) continue;      // settled in the meantime
     if (taken == Taken::kUnknown) unknown.push_back(leftover.path);
-    held.push_back(std::move(file));
-    complete = complete || leftover.kind == 'n';
+    complete_or_aside = complete_or_aside || leftover.stage != Stage::kWriting;
+    run.files.push_back(leftover);
+    run.held.push_back(std::move(file));
   }
-  // Whether the run ended may not be told from what cannot be opened.
-  if (!unknown.empty()) {
-    for (const std::string& path : unknown) not_removed(path);
-    return;
+  if (unknown.empty()) return true;
+  // Whether the run ended may not be told from what cannot be opened. A
+  // set or a set-aside file left so may be newer than what is in place.
+  for (const std::string& path : unknown) {
+    if (complete_or_aside)
+      cannot_settle(path);
+    else
+      not_removed(path);
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    touched_.insert(folder_of(files[i].path));
-    if (!complete) {
-      if (!held[i]->remove()) not_removed(files[i].path);
-    } else if (!held[i]->rename(files[i].target, true)) {
-      report_write_failure(console_, invocation_, files[i].target);
-      outcome_.warned = true;
+  return false;
+}
+
+void Recovery::settle(EndedRun& run) {
+  if (run.has(Stage::kReady)) {
+    roll_forward(run);
+  } else if (run.has(Stage::kSetAside) && run.has(Stage::kWriting)) {
+    roll_back(run);
+  } else if (run.has(Stage::kSetAside)) {
+    drop_set_aside(run);
+  } else {
+    remove(run, Stage::kWriting);
+  }
+}
+
+// Its set was complete: every file of it goes in place, and then what it
+// had set aside goes.
+void Recovery::roll_forward(EndedRun& run) {
+  bool placed = true;
+  for (std::size_t i = 0; i < run.files.size(); ++i) {
+    const Leftover& file = run.files[i];
+    if (file.stage == Stage::kSetAside) continue;
+    touched_.insert(folder_of(file.path));
+    if (!run.held[i]->rename(file.target, true)) {
+      cannot_settle(file.path);
+      placed = false;
+    } else if (os::exists(file.path)) {
+      // Already a second name of the target, so the rename left it.
+      os::remove_file(file.path);
+    }
+  }
+  if (!placed) return;
+  sync_folders();
+  remove(run, Stage::kSetAside);
+}
+
+// Its undo was cut short: every earlier target comes back, and then its
+// temporaries go, which mark it as a run to put back until then.
+void Recovery::roll_back(EndedRun& run) {
+  bool back = true;
+  for (std::size_t i = 0; i < run.files.size(); ++i) {
+    const Leftover& file = run.files[i];
+    if (file.stage != Stage::kSetAside) continue;
+    touched_.insert(folder_of(file.path));
+    if (!run.held[i]->rename(file.target, true)) {
+      result_.problems.push_back(
+          {Problem::Kind::kKeptAside, file.target, file.path});
+      result_.settled = false;
+      back = false;
+    }
+  }
+  if (!back) return;
+  sync_folders();
+  remove(run, Stage::kWriting);
+}
+
+// Its commit was over: a set-aside file goes where its target is there,
+// and comes back where it is missing.
+void Recovery::drop_set_aside(EndedRun& run) {
+  for (std::size_t i = 0; i < run.files.size(); ++i) {
+    const Leftover& file = run.files[i];
+    touched_.insert(folder_of(file.path));
+    if (os::exists(file.target)) {
+      if (!run.held[i]->remove()) not_removed(file.path);
+    } else if (!run.held[i]->rename(file.target, false)) {
+      result_.problems.push_back(
+          {Problem::Kind::kKeptAside, file.target, file.path});
+      result_.settled = false;
     }
   }
 }
 
-// After every complete set is in place: an earlier target set aside is
-// dropped where its target is there, and goes back where it is missing.
-void Recovery::settle_set_aside() {
-  for (const Leftover& leftover : set_aside_) {
-    os::HeldFile file;
-    if (file.take_over(leftover.path) != os::HeldFile::Taken::kTaken) {
-      not_removed(leftover.path);
-      continue;
-    }
-    touched_.insert(folder_of(leftover.path));
-    if (os::exists(leftover.target)) {
-      if (!file.remove()) not_removed(leftover.path);
-    } else if (!file.rename(leftover.target, false)) {
-      report_kept_aside(console_, invocation_, leftover.target, leftover.path);
-      outcome_.warned = true;
-    }
+void Recovery::remove(EndedRun& run, Stage stage) {
+  for (std::size_t i = 0; i < run.files.size(); ++i) {
+    if (run.files[i].stage != stage) continue;
+    touched_.insert(folder_of(run.files[i].path));
+    if (!run.held[i]->remove() && os::exists(run.files[i].path))
+      not_removed(run.files[i].path);
   }
 }
 
@@ -146,14 +203,11 @@ void Recovery::sync_folders() {
 
 }  // namespace
 
-void put_right(Console& console, std::string_view invocation,
-               RunOutcome& outcome, std::span<const std::string> targets,
-               Leftovers which) {
-  Recovery recovery(console, invocation, outcome);
+Recovered put_right(std::span<const std::string> targets, Leftovers which) {
+  Recovery recovery;
   for (const std::string& target : targets) recovery.find(target, which);
   recovery.settle_runs();
-  recovery.settle_set_aside();
-  recovery.sync_folders();
+  return recovery.result();
 }
 
 }  // namespace frame

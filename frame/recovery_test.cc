@@ -20,6 +20,7 @@ using test_support::write_file;
 struct Recovered {
   frame::RunOutcome outcome;
   std::string err;
+  bool settled = false;
 };
 
 Recovered put_right(const std::vector<std::string>& targets,
@@ -27,8 +28,10 @@ Recovered put_right(const std::vector<std::string>& targets,
   std::ostringstream out, err;
   frame::Console console{out, err};
   Recovered recovered;
-  frame::put_right(console, "Tolvane", recovered.outcome, targets, which);
+  const frame::Recovered result = frame::put_right(targets, which);
+  frame::report(console, "Tolvane", recovered.outcome, result.problems);
   recovered.err = err.str();
+  recovered.settled = result.settled;
   return recovered;
 }
 
@@ -41,6 +44,7 @@ TEST(Recovery, SettlesEachEndedRunByItsNames) {
   const std::string a = dir.file("a"), b = dir.file("b"), c = dir.file("c");
   write_file(a, "a earlier");
   write_file(c, "c new");
+  write_file(dir.file("f"), "f new");
   const struct {
     std::string name;
     const char* content;
@@ -52,6 +56,8 @@ TEST(Recovery, SettlesEachEndedRunByItsNames) {
       {"c.333333333333.old", "c earlier"},  // set aside, target in place
       {"b.333333333333.old", "b earlier"},  // set aside, and the new file
       {"d.444444444444.old", "d earlier"},  // is missing: it comes back
+      {"e.666666666666.tmp", "e new"},      // an undo cut short: the earlier
+      {"f.666666666666.old", "f earlier"},  // target comes back
       {"a.12345.tmp", "not a run's"},
       {"a.222222222222.tmp.x", "not a run's"},
   };
@@ -62,18 +68,21 @@ TEST(Recovery, SettlesEachEndedRunByItsNames) {
   std::fclose(stream);
 
   const Recovered recovered =
-      put_right({a, b, c, dir.file("d")}, frame::Leftovers::kSets);
+      put_right({a, b, c, dir.file("d"), dir.file("e"), dir.file("f")},
+                frame::Leftovers::kSets);
   EXPECT_EQ(recovered.err, "");
+  EXPECT_TRUE(recovered.settled);
   EXPECT_FALSE(recovered.outcome.warned);
   live.release();
   EXPECT_EQ(read_file(a), "a new");
   EXPECT_EQ(read_file(b), "b new");
   EXPECT_EQ(read_file(c), "c new");
   EXPECT_EQ(read_file(dir.file("d")), "d earlier");
+  EXPECT_EQ(read_file(dir.file("f")), "f earlier");
   EXPECT_EQ(
       list_folder(dir.path()),
       (std::vector<std::string>{"a", "a.12345.tmp", "a.222222222222.tmp.x", "b",
-                                "c", "c.555555555555.tmp", "d"}));
+                                "c", "c.555555555555.tmp", "d", "f"}));
 }
 
 // A single output, replaced in one step, makes no new or set-aside files:

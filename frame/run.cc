@@ -81,16 +81,34 @@ void report_waiting(Console& console, std::string_view invocation,
   console.err.flush();
 }
 
-void report_not_removed(Console& console, std::string_view invocation,
-                        RunOutcome& outcome, std::string_view path) {
-  report_file_problem(console, invocation, "remove", path);
-  outcome.warned = true;
+void report(Console& console, std::string_view invocation, RunOutcome& outcome,
+            const Problem& problem) {
+  switch (problem.kind) {
+    case Problem::Kind::kCannotWrite:
+      report_write_failure(console, invocation, problem.path);
+      break;
+    case Problem::Kind::kCannotRemove:
+      report_file_problem(console, invocation, "remove", problem.path);
+      outcome.warned = true;
+      break;
+    case Problem::Kind::kKeptAside:
+      console.err << invocation << ": Can't put back " << problem.path
+                  << "; its earlier content is in " << problem.kept << ".\n";
+      outcome.warned = true;
+      break;
+    case Problem::Kind::kCannotSettle:
+      console.err << invocation << ": Can't settle " << problem.path
+                  << ", left by a run that ended: run again as its owner, "
+                     "or remove it.\n";
+      outcome.warned = true;
+      break;
+  }
 }
 
-void report_kept_aside(Console& console, std::string_view invocation,
-                       std::string_view target, std::string_view kept) {
-  console.err << invocation << ": Can't put back " << target
-              << "; its earlier content is in " << kept << ".\n";
+void report(Console& console, std::string_view invocation, RunOutcome& outcome,
+            const Problems& problems) {
+  for (const Problem& problem : problems)
+    report(console, invocation, outcome, problem);
 }
 
 void report_garble(Console& console, RunOutcome& outcome,

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "problem.h"
+
 namespace frame {
 
 // The console streams of a run: summaries and the verbose echo go to out,
@@ -79,15 +81,19 @@ void report_lock_failure(Console& console, std::string_view invocation,
 void report_waiting(Console& console, std::string_view invocation,
                     std::string_view folder);
 
-// "INVOCATION: Can't remove PATH." for a file left behind that could not
-// be removed; the run goes on, but with the long pause.
-void report_not_removed(Console& console, std::string_view invocation,
-                        RunOutcome& outcome, std::string_view path);
-
-// "INVOCATION: Can't put back TARGET; its earlier content is in KEPT." for
-// an output that a failed or interrupted run had set aside.
-void report_kept_aside(Console& console, std::string_view invocation,
-                       std::string_view target, std::string_view kept);
+// Says `problem` on the console:
+//   kCannotWrite   "INVOCATION: Can't write PATH."
+//   kCannotRemove  "INVOCATION: Can't remove PATH."
+//   kKeptAside     "INVOCATION: Can't put back PATH; its earlier content
+//                  is in KEPT."
+//   kCannotSettle  "INVOCATION: Can't settle PATH, left by a run that
+//                  ended: run again as its owner, or remove it."
+// A file not removed or kept aside does not fail the run by itself, but
+// gives it the long pause.
+void report(Console& console, std::string_view invocation, RunOutcome& outcome,
+            const Problem& problem);
+void report(Console& console, std::string_view invocation, RunOutcome& outcome,
+            const Problems& problems);
 
 // "Skipped garble: LINE" with the line as it was read; sets the garble flag.
 void report_garble(Console& console, RunOutcome& outcome,

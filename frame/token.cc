@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <random>
 
+#include "journal.h"
+
 namespace frame {
 
 namespace {
@@ -36,9 +38,11 @@ std::string random_token() {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
   z ^= z >> 31;
   z ^= from_device();
-  char hex[13];
-  std::snprintf(hex, sizeof hex, "%012llx",
-                static_cast<unsigned long long>(z & 0xffffffffffffull));
+  static_assert(kTokenSize * 4 < 64);
+  char hex[kTokenSize + 1];
+  std::snprintf(hex, sizeof hex, "%0*llx", static_cast<int>(kTokenSize),
+                static_cast<unsigned long long>(
+                    z & ((std::uint64_t{1} << (kTokenSize * 4)) - 1)));
   return hex;
 }
 

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "command_line.h"
 #include "definition_reader.h"
 #include "frame/commit.h"
 #include "frame/input_file.h"
 #include "frame/line_reader.h"
+#include "frame/links.h"
 #include "frame/output_file.h"
 #include "frame/paths.h"
 #include "frame/recovery.h"
@@ -49,8 +51,10 @@ class GeneratorRun {
   }
   bool any_output_failed();
 
+  // The targets of all five outputs that a run may make.
+  std::array<std::string, 5> every_target() const;
   bool take_turns();
-  void put_right();
+  bool put_right();
   bool open_outputs();
   void write_preambles();
   bool copy_header();
@@ -94,22 +98,31 @@ std::string GeneratorRun::map_target(std::string_view name,
   return frame::compose_path(frame::program_directory(invocation_), name, ext);
 }
 
+std::array<std::string, 5> GeneratorRun::every_target() const {
+  return {script_target(), map_target("MapFKeys", "txt"),
+          map_target("MapNumpad", "txt"), map_target("MapFKeys", "html"),
+          map_target("MapNumpad", "html")};
+}
+
 // Runs on the same tool folder, or on the same scripts folder from
 // another tool folder, take turns, so that the three outputs always come
-// from one run.
+// from one run; so do runs whose outputs lead, through links, to files in
+// one folder, where their new and set-aside files lie.
 bool GeneratorRun::take_turns() {
-  const std::string folders[] = {frame::folder_of(invocation_),
-                                 frame::folder_of(script_target())};
+  std::vector<std::string> folders = {frame::folder_of(invocation_),
+                                      frame::folder_of(script_target())};
+  for (const std::string& target : every_target())
+    folders.push_back(frame::folder_of(frame::follow_links(target)));
   return turns_.take(console_, invocation_, folders);
 }
 
-void GeneratorRun::put_right() {
-  const std::string targets[] = {script_target(), map_target("MapFKeys", "txt"),
-                                 map_target("MapNumpad", "txt"),
-                                 map_target("MapFKeys", "html"),
-                                 map_target("MapNumpad", "html")};
-  frame::put_right(console_, invocation_, outcome_, targets,
-                   frame::Leftovers::kSets);
+// A set left that cannot be put right ends the run before it writes.
+bool GeneratorRun::put_right() {
+  const auto targets = every_target();
+  const frame::Recovered recovered =
+      frame::put_right(targets, frame::Leftovers::kSets);
+  frame::report(console_, invocation_, outcome_, recovered.problems);
+  return recovered.settled;
 }
 
 bool GeneratorRun::open_outputs() {
@@ -186,9 +199,7 @@ void GeneratorRun::print_summary(std::int64_t count) {
 }
 
 frame::RunOutcome GeneratorRun::run() {
-  if (!take_turns()) return outcome_;
-  put_right();
-  if (!open_outputs()) return outcome_;
+  if (!take_turns() || !put_right() || !open_outputs()) return outcome_;
   write_preambles();
   if (!copy_header() || !read_definitions()) return outcome_;
   write_trailers();

@@ -171,6 +171,12 @@ def after_kill(host, program, old, new):
     in_place = []
     missing = False
     undoable = True
+    # Outputs whose new content lies ready beside them, for the next run.
+    ready = set()
+    for output in program.outputs:
+        if any(l.startswith(output + ".") and l.endswith(".new") and
+               read(os.path.join(host, l)) == new[output] for l in left):
+            ready.add(output)
     for output in program.outputs:
         here = read(os.path.join(host, output))
         kept = [read(os.path.join(host, l)) for l in left
@@ -186,11 +192,23 @@ def after_kill(host, program, old, new):
             undoable = undoable and (here == old[output] or old[output] in kept)
         if old[output] not in [here] + kept and new[output] not in [here] + kept:
             problems.append("%s lost" % output)
-    if len(set(in_place)) > 1 and not (left and undoable):
+    # Killed in its commit, a run leaves some targets new and the others'
+    # new content ready beside them: the next run completes the set; and
+    # every target replaced keeps its earlier content beside it, so that
+    # the set could still go back.
+    mixed = len(set(in_place)) > 1
+    in_commit = mixed and all(
+        output in ready or read(os.path.join(host, output)) == new[output]
+        for output in program.outputs)
+    if mixed and not in_commit:
+        problems.append("a mixed set in place")
+    elif mixed and not undoable:
         problems.append("a mixed set in place, the earlier content of an "
                         "output replaced gone")
     if missing:
         state = "target missing"
+    elif in_commit:
+        state = "in its commit"
     elif left:
         state = "leftovers"
     else:

@@ -183,9 +183,7 @@ killed-mid-run)
 set-aside-collision)
   # A file of the user's named as the run's own files are, with the token
   # read from the run's temporary while the run waits for its input: it
-  # is never overwritten. A set-aside file's name is the commit's own and
-  # cannot be known before, so that one is never even met; a new file's
-  # name can, and then the run fails plainly and replaces nothing.
+  # is never overwritten, and the run fails plainly and replaces nothing.
   good_runs
   for kind in old new; do
     start_slow Tolvane slow.txt
@@ -197,13 +195,9 @@ set-aside-collision)
     status=$? err=$(tr -d '\r' <"$work/err")
     [ "$(cat "$mine")" = "the user's own" ] || fail "the user's $kind file was overwritten or removed"
     rm -f "$mine"
-    if [ $kind = old ]; then
-      expect_status 0
-    else
-      expect_status 255
-      expect_err "$T: Can't write $tool/MapFKeys.txt."
-      expect_unchanged
-    fi
+    expect_status 255
+    expect_err "$T: Can't write $tool/MapFKeys.txt."
+    expect_unchanged
     expect_no_leftovers
     run -- Tolvane quickchats.txt && snapshot
   done
@@ -290,21 +284,38 @@ root-of-a-chroot)
   ;;
 
 rename-failures)
-  # Every rename fails from the Nth on (EIO, as a failing disk gives):
-  # the commit fails, and its undo too, yet no output is missing, since an
-  # earlier target that cannot be renamed back gets its name by a link;
-  # the message names the output that failed. The next run is clean. Each
+  # Every rename and link fails from the Nth on (EIO, as a failing disk
+  # gives): the commit fails, and its undo too, yet no output is missing,
+  # since the target's name leads to a whole file at every instant; where
+  # a target was changed, the message says where its earlier content is.
+  # The message names the output that failed. The next run is clean. Each
   # N in a copy of the host folder of its own, all at once.
   need_root
   good_runs
   new_definitions
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  # A commit of three outputs makes nine renames and links, in this order
+  # (each kind of call counted apart, as strace counts them): three
+  # temporaries marked complete, then for each output a second name for
+  # the earlier target and the rename of the new file over it.
+  commit_calls=(renameat2 renameat2 renameat2 link rename link rename link rename)
+  # The first failing call of each kind when every call from the Nth on
+  # fails: one more than the calls of that kind before the Nth.
+  first_failing() {
+    local n=$1 kind=$2 i count=1
+    for ((i = 0; i < n - 1; i++)); do
+      [ "${commit_calls[$i]}" = "$kind" ] && count=$((count + 1))
+    done
+    echo $count
+  }
   fault_from() {
-    local n=$1 h=$work/rename-$1
+    local n=$1 h=$work/rename-$1 inject=() kind
+    for kind in renameat2 rename link; do
+      inject+=(-e "inject=$kind:error=EIO:when=$(first_failing "$n" "$kind")+")
+    done
     cp -a "$host" "$h"
-    (cd "$in" && strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 \
-        -e inject=rename,renameat,renameat2:error=EIO:when=$n+ \
-        "$h/Tolvane/Tolvane" new.txt >"$h.out" 2>"$h.err" </dev/null)
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=rename,renameat2,link \
+        "${inject[@]}" "$h/Tolvane/Tolvane" new.txt >"$h.out" 2>"$h.err" </dev/null)
     echo $? >"$h.status"
     # What the failed run left, before the next run changes it.
     local output
@@ -318,7 +329,6 @@ rename-failures)
     (cd "$in" && "$h/Tolvane/Tolvane" quickchats.txt >/dev/null 2>"$h.next" </dev/null)
     echo $? >"$h.next-status"
   }
-  # A commit of three outputs makes nine renames.
   for n in $(seq 2 9); do fault_from "$n" & done
   wait
   for n in $(seq 2 9); do
@@ -419,11 +429,12 @@ signal-in-commit)
   # The new set, as a run that nothing stops writes it.
   cp -a "$host" "$work/reference"
   (cd "$in" && "$work/reference/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null) || fail "the reference run failed"
-  for k in $(seq 1 9); do
-    (cd "$in" && strace -f -qq -o /dev/null -e trace=renameat2 \
-        -e inject=renameat2:signal=TERM:when=$k "$T" new.txt >/dev/null 2>&1 </dev/null)
+  for call in renameat2:1 renameat2:2 renameat2:3 link:1 rename:1 link:2 rename:2 link:3 rename:3; do
+    kind=${call%:*} k=${call#*:}
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=$kind \
+        -e inject=$kind:signal=TERM:when=$k "$T" new.txt >/dev/null 2>&1 </dev/null)
     status=$?
-    [ "$status" = 143 ] || fail "with SIGTERM at rename $k the run ended with $status"
+    [ "$status" = 143 ] || fail "with SIGTERM at $kind $k the run ended with $status"
     for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
       expect_same_file "$host/$output" "$work/reference/$output"
     done

@@ -72,8 +72,8 @@ bool give_attributes_of(std::FILE* file, const std::string& like);
 // place; false when the system reports that it could not.
 bool sync_file(std::FILE* file);
 
-// Makes the renames in `folder` durable, where the system needs that
-// asked for; failures change nothing that can be undone.
+// Makes the names made, changed and removed in `folder` durable; failures
+// change nothing that can be undone.
 void sync_folder(const std::string& folder);
 
 // Puts `source` in place of `target`, replacing an existing target in one
@@ -86,8 +86,19 @@ bool replace_file(const std::string& source, const std::string& target);
 bool rename_exclusively(const std::string& source, const std::string& target);
 
 // Gives the file `source` the second name `target`, which must not exist
-// yet, without moving it: a way to put a file back where renames fail.
-bool link_file(const std::string& source, const std::string& target);
+// yet, without moving it. kUnsupported where the file system has no such
+// names (FAT, exFAT, some network shares), or does not let this process
+// make one; kFailed when it could but did not.
+enum class Linked { kLinked, kUnsupported, kFailed };
+Linked link_file(const std::string& source, const std::string& target);
+
+// Whether this process may rename or remove the file `path` in its
+// folder now: a sticky folder on POSIX, such as a shared one, lets only
+// the owner of the file or of the folder do so, and on Windows another
+// program may hold it open without sharing its deletion. A second name
+// for a file that may not be renamed would be a name that this run
+// cannot take back.
+bool may_rename(const std::string& path);
 
 // Removes a file; false when it cannot.
 bool remove_file(const std::string& path);
@@ -121,9 +132,10 @@ class HeldFile {
 
   // Takes over the existing file `path`, left behind by a run that may
   // have ended: kTaken when it is now held here; kHeld when a live run
-  // holds it; kUnknown when it cannot be told (it cannot be opened, or is
-  // no regular file), and then it is to be left alone.
-  enum class Taken { kTaken, kHeld, kUnknown };
+  // holds it; kGone when nothing has that name any more; kUnknown when it
+  // cannot be told (it cannot be opened, or is no regular file), and then
+  // it is to be left alone.
+  enum class Taken { kTaken, kHeld, kGone, kUnknown };
   Taken take_over(const std::string& path);
 
   // Gives the file the name `to`, over an existing file there when

@@ -234,8 +234,26 @@ bool rename_exclusively(const std::string& source, const std::string& target) {
   return replace_file(source, target);
 }
 
-bool link_file(const std::string& source, const std::string& target) {
-  return link(source.c_str(), target.c_str()) == 0;
+Linked link_file(const std::string& source, const std::string& target) {
+  if (link(source.c_str(), target.c_str()) == 0) return Linked::kLinked;
+  // EPERM: a file system without links, or a file that the kernel lets
+  // only its owner link to (protected hard links).
+  return errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP ||
+                 errno == ENOSYS || errno == EMLINK || errno == EXDEV
+             ? Linked::kUnsupported
+             : Linked::kFailed;
+}
+
+bool may_rename(const std::string& path) {
+  struct stat file, folder;
+  const std::string holder = path.find('/') == std::string::npos
+                                 ? std::string(".")
+                                 : path.substr(0, path.rfind('/') + 1);
+  if (lstat(path.c_str(), &file) != 0 || stat(holder.c_str(), &folder) != 0)
+    return true;  // the rename itself says what is wrong
+  const uid_t me = geteuid();
+  return (folder.st_mode & S_ISVTX) == 0 || me == 0 || file.st_uid == me ||
+         folder.st_uid == me;
 }
 
 bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
@@ -294,7 +312,7 @@ HeldFile::Taken HeldFile::take_over(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd == -1 && errno == EACCES)
     fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd == -1) return Taken::kUnknown;
+  if (fd == -1) return errno == ENOENT ? Taken::kGone : Taken::kUnknown;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -306,8 +324,9 @@ HeldFile::Taken HeldFile::take_over(const std::string& path) {
     return taken;
   }
   if (!same_file(fd, path)) {
+    // Removed or renamed since it was opened: whoever did so had it.
     close(fd);
-    return Taken::kUnknown;
+    return exists(path) ? Taken::kUnknown : Taken::kGone;
   }
   lock_ = fd;
   path_ = path;

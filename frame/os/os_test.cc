@@ -78,10 +78,10 @@ TEST(Platform, AHeldFileIsTakenOverOnlyOnceLetGo) {
   ASSERT_TRUE(other.remove());
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{});
 
-  // What is no file, or no longer there, cannot be told.
+  // What is no file cannot be told; what is no longer there is gone.
   std::filesystem::create_directory(dir.file("folder"));
   EXPECT_EQ(other.take_over(dir.file("folder")), Taken::kUnknown);
-  EXPECT_EQ(other.take_over(dir.file("missing")), Taken::kUnknown);
+  EXPECT_EQ(other.take_over(dir.file("missing")), Taken::kGone);
 }
 
 TEST(Platform, OpenForReadingReadsBytesAsTheyAreAndRefusesAFolder) {

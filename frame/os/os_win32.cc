@@ -161,8 +161,20 @@ bool sync_file(std::FILE* file) {
   return FlushFileBuffers(handle) != 0;
 }
 
-// Every move is made with MOVEFILE_WRITE_THROUGH instead.
-void sync_folder(const std::string&) {}
+// A flush of a folder's handle writes the folder's entries to the disk
+// (NTFS, ReFS, FAT and exFAT take it); it needs write access, and a
+// folder is opened only with backup semantics. Moves are made with
+// MOVEFILE_WRITE_THROUGH as well, but renames through a held handle are
+// not, and this is what makes them durable.
+void sync_folder(const std::string& folder) {
+  const HANDLE handle =
+      CreateFileW(system_path(folder).c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  FlushFileBuffers(handle);
+  CloseHandle(handle);
+}
 
 bool replace_file(const std::string& source, const std::string& target) {
   // A plain rename does not replace an existing file on Windows.
@@ -179,9 +191,31 @@ bool rename_exclusively(const std::string& source, const std::string& target) {
   return false;
 }
 
-bool link_file(const std::string& source, const std::string& target) {
-  return CreateHardLinkW(system_path(target).c_str(),
-                         system_path(source).c_str(), nullptr) != 0;
+Linked link_file(const std::string& source, const std::string& target) {
+  if (CreateHardLinkW(system_path(target).c_str(), system_path(source).c_str(),
+                      nullptr) != 0)
+    return Linked::kLinked;
+  const DWORD error = GetLastError();
+  // FAT and exFAT have no links, nor some network shares.
+  if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+      error == ERROR_TOO_MANY_LINKS || error == ERROR_NOT_SAME_DEVICE)
+    return Linked::kUnsupported;
+  set_errno(error);
+  return Linked::kFailed;
+}
+
+// A file that another program holds open without sharing its deletion
+// cannot be renamed, and neither can any second name of it be removed:
+// a second name is made only for a file that may be renamed now.
+bool may_rename(const std::string& path) {
+  const HANDLE handle = CreateFileW(
+      system_path(path).c_str(), DELETE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return GetLastError() != ERROR_SHARING_VIOLATION;
+  CloseHandle(handle);
+  return true;
 }
 
 bool remove_file(const std::string& path) {
@@ -260,9 +294,13 @@ HeldFile::Taken HeldFile::take_over(const std::string& path) {
       CreateFileW(system_path(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE)
-    return GetLastError() == ERROR_SHARING_VIOLATION ? Taken::kHeld
-                                                     : Taken::kUnknown;
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) return Taken::kHeld;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? Taken::kGone
+               : Taken::kUnknown;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info) ||
       (info.dwFileAttributes &

@@ -110,7 +110,9 @@ TEST(UnicodeWin32, FileCallsTakeAnyNameAndAnyLength) {
         << folder;
     file.release();
     EXPECT_TRUE(frame::os::rename_exclusively(target, target + ".old"));
-    EXPECT_TRUE(frame::os::link_file(target + ".old", target)) << folder;
+    EXPECT_EQ(frame::os::link_file(target + ".old", target),
+              frame::os::Linked::kLinked)
+        << folder;
     EXPECT_TRUE(frame::os::remove_file(target + ".old")) << folder;
     EXPECT_FALSE(frame::os::exists(target + ".old")) << folder;
     EXPECT_TRUE(frame::os::exists(target)) << folder;

@@ -1,0 +1,36 @@
+// The names that a run gives its files beside a target, which are the
+// journal of its commit: whatever a run leaves behind, the names alone say
+// how far it came (docs/DESIGN.md, "The commit and its recovery").
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// The stages of a run's file beside its target "TARGET":
+enum class Stage {
+  kWriting,   // "TARGET.TOKEN.tmp": being written, or kept back
+  kReady,     // "TARGET.TOKEN.new": complete, and so is the run's set
+  kSetAside,  // "TARGET.TOKEN.old": the earlier target, by a name of its own
+};
+
+// A token is this many lowercase hex digits.
+inline constexpr std::size_t kTokenSize = 12;
+
+// "TARGET.TOKEN.tmp", ".new" or ".old".
+std::string staged_name(std::string_view target, std::string_view token,
+                        Stage stage);
+
+// What the file name `name` in a folder says of a run's file beside the
+// file named `base` in that folder; nothing when it is no such name.
+struct StagedName {
+  std::string token;
+  Stage stage;
+};
+std::optional<StagedName> parse_staged_name(std::string_view name,
+                                            std::string_view base);
+
+}  // namespace frame

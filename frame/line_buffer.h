@@ -1,0 +1,112 @@
+// Text written to a stream in large blocks, with CR LF for every line feed.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "padded_text.h"
+
+namespace frame {
+
+// The buffer of one output: what is written reaches the stream in blocks
+// of kBufferSize, a few system calls for a large output and a fixed memory
+// whatever its size. Once a write fails, later writes are dropped and
+// failed() stays true; so they are while no stream is attached.
+class LineBuffer {
+ public:
+  LineBuffer();
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+
+  // Writes go to `stream` from now on; nullptr detaches it. The stream's
+  // own buffering is turned off: each flush of this buffer reaches the
+  // system whole, not split by the stream's smaller buffer.
+  void attach(std::FILE* stream);
+
+  // Writes text, with CR LF for every line feed.
+  void write(std::string_view text);
+
+  // Writes a piece of a line, text that holds no line feed, as it is; the
+  // line is ended by end_line(). Cheaper than write() for short pieces.
+  void put(std::string_view piece) {
+    // Inline, so that the usual piece, short and fitting in the buffer,
+    // costs a copy alone. Pieces put while nothing may be written only
+    // fill the buffer, which is dropped when it is flushed.
+    if (piece.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, piece.data(), piece.size());
+      used_ += piece.size();
+    } else {
+      append(piece.data(), piece.size());
+    }
+  }
+
+  // Ends a line with CR LF.
+  void end_line() { put("\r\n"); }
+
+  static constexpr std::size_t kBufferSize = 1 << 18;
+
+  // The most that room() gives.
+  static constexpr std::size_t kMaxRoom = 1 << 16;
+
+  // Room for `size` bytes, at most kMaxRoom, at the end of the buffer,
+  // flushed first when it lacks them: a caller builds a line there, with
+  // the place() steps below, and counts what it wrote with filled(), so
+  // that the line costs one check of the room and its copies alone. Text
+  // built so holds no line feed, as with put().
+  char* room(std::size_t size) {
+    if (size <= kBufferSize - used_) return buffer_.get() + used_;
+    return make_room();
+  }
+
+  // Counts the text built in room() up to `end` as written.
+  void filled(const char* end) {
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+  }
+
+  // Writes out what the buffer holds and flushes the stream; false when
+  // that or any earlier write failed.
+  bool flush();
+
+  bool failed() const { return failed_; }
+
+  // Marks the output as failed: nothing more is written.
+  void fail() { failed_ = true; }
+
+ private:
+  bool writable() const { return stream_ != nullptr && !failed_; }
+  void append(const char* data, std::size_t size);
+  char* make_room();
+  void flush_buffer();
+
+  std::FILE* stream_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// The steps of a line built in LineBuffer::room(): each copies its text to
+// `to` and returns the end of the copy.
+inline char* place(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+// Copies `text` as place() does; when `padded`, the text may be read
+// kPadding bytes past its end and the room holds kPadding bytes past the
+// copy, so that it goes in fixed-size moves (copy_padded()).
+inline char* place_text(char* to, std::string_view text, bool padded) {
+  return padded ? copy_padded(to, text) : place(to, text);
+}
+
+// Copies the first `size` bytes of `block` by moving all N of them, a
+// fixed-size move that needs no call; the room must hold all N.
+template <std::size_t N>
+char* place_block(char* to, const char (&block)[N], std::size_t size) {
+  std::memcpy(to, block, N);
+  return to + size;
+}
+
+}  // namespace frame
