@@ -710,6 +710,8 @@ brimmets-at-once)
   # is no leftover. Every run ends well, says nothing on standard error
   # and takes the short pause; the list is one run's, whole.
   printf 'Say("Team",2,"Hello!","hello");\n' >"$in/script.cs"
+  run -- Brimmet script.cs
+  cp "$tool/Brimmet.txt" "$work/list"
   for round in 1 2 3; do
     for n in $(seq 40); do
       (cd "$in" && start=$(date +%s%N) && "$B" script.cs >/dev/null 2>"$work/err$n" </dev/null
@@ -723,7 +725,7 @@ brimmets-at-once)
       [ "$ms" -lt 5000 ] || fail "round $round, run $n took the long pause ($ms ms)"
     done
   done
-  [ "$(cat "$tool/Brimmet.txt")" = "$(printf 'Say("Everybody",1,"Hello!","hello");\r')" ] || fail "the list is not whole"
+  cmp -s "$tool/Brimmet.txt" "$work/list" || fail "the list is not whole"
   expect_no_leftovers
   ;;
 
