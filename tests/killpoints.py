@@ -11,25 +11,34 @@ once to count its system calls by name; then, for every call of every
 name, a fresh copy of the host folder sees a run killed by SIGKILL on
 entering that call (strace's fault injection), followed by one normal run
 (Tolvane in the other map form). After the kill nothing may be lost and
-no set mixed: every output's earlier or new content is somewhere, and the
-outputs in place come from one run. After the next run the set must be
-whole and clean: no temporary or set-aside file anywhere, every output as
-that run wrote it or whole from one earlier run, owner and permissions
-kept. Prints the table of kill points by what they left, and fails on any
-kill point that lost, mixed or left something behind. Needs root and
-strace.
+no output missing: every output's name leads to a whole file, earlier
+or new, every output's earlier or new content is somewhere, and where the
+outputs in place come from two runs, every one replaced still has its
+earlier content beside it. After the next run the set must be whole and
+clean: no temporary or set-aside file anywhere, every output as that run
+wrote it or whole from one earlier run, owner and permissions kept.
+
+Then the run that puts right a Tolvane commit killed in the middle (one
+folder of each shape that such kills left) is itself killed at each of
+its calls, with the same checks after it and after the run that follows.
+
+Prints the table of kill points by what they left, and fails on any kill
+point that lost, mixed, left an output missing or left something behind.
+Needs root and strace.
 """
 import argparse
 import grp
 import pwd
 import collections
 import concurrent.futures
+import glob
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 LEFTOVER = re.compile(r"\.[0-9a-f]{12}\.(tmp|new|old)$")
 OWNER = ("nobody", "nogroup")
@@ -112,10 +121,9 @@ def make_template(work, tool_dir):
     return host
 
 
-def copy_host(template, where):
-    shutil.copytree(template, where, symlinks=True)
-    for output in EVERY_OUTPUT:
-        shutil.chown(os.path.join(where, output), *OWNER)
+def copy_host(source, where):
+    """A copy of a host folder, every file's owner and permissions kept."""
+    subprocess.run(["cp", "-a", source, where], check=True)
     return where
 
 
@@ -131,11 +139,10 @@ def contents(work, template, program, stem, options, outputs):
         shutil.rmtree(host)
 
 
-def count_calls(work, template, program):
-    host = copy_host(template, os.path.join(work, "trace"))
+def count_calls(work, source, args_of):
+    host = copy_host(source, os.path.join(work, "trace"))
     trace = os.path.join(work, "trace.txt")
-    run(["strace", "-f", "-qq", "-o", trace] +
-        program.args(host, "new", program.options), host)
+    run(["strace", "-f", "-qq", "-o", trace] + args_of(host), host)
     counts = collections.Counter()
     for line in open(trace):
         m = re.match(r"(?:\d+ +)?([a-z_0-9]+)\(", line)
@@ -155,11 +162,15 @@ def leftovers(host):
 
 
 def after_kill(host, program, old, new):
-    """What the killed run left: (state, problems)."""
+    """What the killed run left: (state, problems). An output's name
+    always leads to a whole file, earlier or new; where the set in place
+    is mixed, every output that holds its new content still has its
+    earlier content beside it, so that the set can go either way."""
     left = leftovers(host)
     problems = []
     in_place = []
     missing = False
+    undoable = True
     # Outputs whose new content lies ready beside them, for the next run.
     ready = set()
     for output in program.outputs:
@@ -172,21 +183,28 @@ def after_kill(host, program, old, new):
                 if l.startswith(output + ".")]
         if here is None:
             missing = True
+            problems.append("%s missing right after the kill" % output)
         elif here not in (old[output], new[output]):
             problems.append("%s holds neither its earlier nor its new content"
                             % output)
         else:
             in_place.append(here == new[output])
+            undoable = undoable and (here == old[output] or old[output] in kept)
         if old[output] not in [here] + kept and new[output] not in [here] + kept:
             problems.append("%s lost" % output)
     # Killed in its commit, a run leaves some targets new and the others'
-    # new content ready beside them: the next run completes the set.
+    # new content ready beside them: the next run completes the set; and
+    # every target replaced keeps its earlier content beside it, so that
+    # the set could still go back.
     mixed = len(set(in_place)) > 1
     in_commit = mixed and all(
         output in ready or read(os.path.join(host, output)) == new[output]
         for output in program.outputs)
     if mixed and not in_commit:
         problems.append("a mixed set in place")
+    elif mixed and not undoable:
+        problems.append("a mixed set in place, the earlier content of an "
+                        "output replaced gone")
     if missing:
         state = "target missing"
     elif in_commit:
@@ -232,17 +250,46 @@ def after_next_run(host, program, old, new, expected):
     return problems
 
 
-def kill_point(work, template, program, name, k, old, new, expected):
-    host = copy_host(template, os.path.join(work, "%s-%s-%d" % (
-        program.name.replace(" ", ""), name, k)))
+def mid_commit(host, program, old):
+    """Whether a killed run left a complete set beside outputs of which
+    some have changed and some have not: the commit in the middle."""
+    changed = [read(os.path.join(host, o)) != old[o] for o in program.outputs]
+    return (any(l.endswith(".new") for l in leftovers(host)) and any(changed)
+            and not all(changed))
+
+
+def distinct(hosts, program, old):
+    """One host folder of each shape: what each output holds, and what
+    kinds of leftover lie beside it."""
+    shapes = {}
+    for host in hosts:
+        shape = []
+        for output in program.outputs:
+            here = read(os.path.join(host, output))
+            shape.append((here is None, here == old[output], tuple(sorted(
+                LEFTOVER.search(l).group(1) for l in leftovers(host)
+                if l.startswith(output + ".")))))
+        shapes.setdefault(tuple(shape), host)
+    return sorted(shapes.values())
+
+
+def kill_point(work, source, program, args_of, name, k, old, new, expected,
+               lay=None):
+    """A run killed on entering call `name` number k, and the next run:
+    (state, problems after the kill, after the next run). Where the kill
+    left the commit in the middle, its folder is kept as `lay`."""
+    host = copy_host(source, os.path.join(work, "%s-%s-%d-%d" % (
+        program.name.replace(" ", ""), name, k, threading.get_ident())))
     try:
         killed = run(["strace", "-f", "-qq", "-o", "/dev/null", "-e",
                       "trace=" + name, "-e",
                       "inject=%s:signal=KILL:when=%d" % (name, k)] +
-                     program.args(host, "new", program.options), host)
+                     args_of(host), host)
         if killed.returncode not in (-9, 137):
             return ("not reached", [], [])
         state, problems = after_kill(host, program, old, new)
+        if lay and mid_commit(host, program, old):
+            copy_host(host, lay)
         result = run(program.args(host, "next", program.next_options), host)
         later = [] if result.returncode == 0 else [
             "the next run failed: " + result.stderr.decode(errors="replace")]
@@ -250,6 +297,44 @@ def kill_point(work, template, program, name, k, old, new, expected):
         return (state, problems, later)
     finally:
         shutil.rmtree(host, ignore_errors=True)
+
+
+def table(work, jobs, label, sources, program, args_of, old, new, expected,
+          lay=None):
+    """Kills the run of args_of at every call, on a copy of each source
+    folder in turn; prints the row of the table. Returns the failures."""
+    results = []
+    for source in sources:
+        counts = count_calls(work, source, args_of)
+        points = [(n, k) for n, c in sorted(counts.items())
+                  for k in range(1, c + 1)]
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            results += list(pool.map(
+                lambda p: (p, kill_point(
+                    work, source, program, args_of, p[0], p[1], old, new,
+                    expected, lay and "%s-%s-%d" % (lay, p[0], p[1]))),
+                points))
+    states = collections.Counter()
+    clean = failures = 0
+    seen = collections.OrderedDict()  # each problem, with where it was met
+    for (name, k), (state, problems, later) in results:
+        states[state] += 1
+        if state == "not reached":
+            continue
+        clean += not later
+        for problem in problems + later:
+            failures += 1
+            seen.setdefault(problem, []).append("%s #%d" % (name, k))
+    for problem, where in seen.items():
+        print("FAIL [kill-points]: %s killed at %s%s: %s" % (
+            label, where[0], " and %d more" % (len(where) - 1)
+            if len(where) > 1 else "", problem))
+    reached = len(results) - states["not reached"]
+    shown = ", ".join("%d %s" % (n, s) for s, n in sorted(states.items())
+                      if s != "not reached")
+    print("%-24s %6d  %-52s %d clean, %d not" % (
+        label, reached, shown, clean, reached - clean), flush=True)
+    return failures
 
 
 def main():
@@ -265,7 +350,7 @@ def main():
     failures = 0
     try:
         template = make_template(work, os.path.abspath(args.tool_dir))
-        print("%-14s %6s  %-52s %s" % ("program", "points", "after the kill",
+        print("%-24s %6s  %-52s %s" % ("program", "points", "after the kill",
                                        "after the next run"))
         for program in PROGRAMS:
             old = {o: read(os.path.join(template, o)) for o in EVERY_OUTPUT}
@@ -273,30 +358,29 @@ def main():
                            program.outputs)
             expected = contents(work, template, program, "next",
                                 program.next_options, program.next_outputs)
-            counts = count_calls(work, template, program)
-            points = [(n, k) for n, c in sorted(counts.items())
-                      for k in range(1, c + 1)]
-            with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-                results = list(pool.map(
-                    lambda p: (p, kill_point(work, template, program, p[0],
-                                             p[1], old, new, expected)),
-                    points))
-            states = collections.Counter()
-            clean = 0
-            for (name, k), (state, problems, later) in results:
-                states[state] += 1
-                if state == "not reached":
-                    continue
-                clean += not later
-                for problem in problems + later:
-                    failures += 1
-                    print("FAIL [kill-points]: %s killed at %s #%d: %s" %
-                          (program.name, name, k, problem))
-            reached = len(points) - states["not reached"]
-            shown = ", ".join("%d %s" % (n, s) for s, n in sorted(states.items())
-                              if s != "not reached")
-            print("%-14s %6d  %-52s %d clean, %d not" % (
-                program.name, reached, shown, clean, reached - clean))
+            lay = None
+            if len(program.outputs) > 1:
+                lay = os.path.join(work, "laid-" + program.name.replace(" ", ""))
+            failures += table(
+                work, args.jobs, program.name, [template], program,
+                lambda host: program.args(host, "new", program.options),
+                old, new, expected, lay)
+            if not lay:
+                continue
+            # The run that puts right a commit killed in the middle, killed
+            # in turn at each of its calls; it settles the leftovers and
+            # then finds no definition file, so that what it leaves is the
+            # settling alone.
+            laid = distinct(sorted(glob.glob(lay + "-*")), program, old)
+            if not laid:
+                failures += 1
+                print("FAIL [kill-points]: %s: no kill left its commit in "
+                      "the middle" % program.name)
+                continue
+            failures += table(
+                work, args.jobs, program.name + " settling", laid, program,
+                lambda host: program.args(host, "missing", program.options),
+                old, new, expected)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

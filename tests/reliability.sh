@@ -660,6 +660,118 @@ PY
   [ -z "$verdict" ] || fail "$verdict"
   ;;
 
+stale-set)
+  # A root run with the mask 077, killed in its commit over no earlier
+  # outputs, leaves a complete set of private new files that another user
+  # can neither take nor remove. That user's run must not commit beside
+  # it: it fails, names the files and replaces nothing. A later root run
+  # that fails (a mistyped definition file) may settle the stale set, but
+  # never over newer outputs: what stands in the end is one whole set.
+  need_root
+  chmod 777 "$tool" "$host/scripts"
+  cp "$here/../examples/quickchats.txt" "$in/quickchats.txt"
+  new_definitions
+  chmod 644 "$in"/*.txt
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  # Killed at the first rename or link after the three temporaries became
+  # new files: the commit's first step on a target.
+  (umask 077 && cd "$in" && exec strace -f -qq -o /dev/null \
+      -e inject=renameat2:signal=KILL:when=4 -e inject=rename,renameat,link,linkat:signal=KILL:when=1 \
+      "$T" quickchats.txt >/dev/null 2>&1 </dev/null) 2>/dev/null
+  stale=$(find "$tool" "$host/scripts" -name '*.new' | sort)
+  [ "$(wc -l <<<"$stale")" = 3 ] || fail "the killed run left '$stale', expected three new files"
+  for name in $stale; do
+    [ "$(stat -c '%U %a' "$name")" = "root 600" ] || fail "$name is $(stat -c '%U %a' "$name")"
+  done
+  snapshot
+  run "${unprivileged[@]}" -- Tolvane new.txt
+  expect_status 255
+  for name in $stale; do expect_err_has "$name"; done
+  [ -z "$out" ] || fail "stdout should be empty: ${out:0:300}"
+  expect_unchanged
+  newer=
+  [ "$status" = 0 ] && newer=$(cat "$host/scripts/quickchat.cs")
+  run -- Tolvane typo.txt
+  expect_status 255
+  expect_err_has "$T: Can't open typo.txt."
+  if [ -n "$newer" ]; then
+    [ "$(cat "$host/scripts/quickchat.cs" 2>/dev/null)" = "$newer" ] ||
+      fail "the failed run replaced the newer outputs by the stale set"
+  fi
+  if [ -e "$host/scripts/quickchat.cs" ]; then
+    [ "$(head -1 "$tool/MapFKeys.txt")" = "$(head -1 "$host/scripts/quickchat.cs")" ] &&
+      [ "$(head -1 "$tool/MapNumpad.txt")" = "$(head -1 "$host/scripts/quickchat.cs")" ] || fail "a mixed set"
+  fi
+  ;;
+
+brimmets-at-once)
+  # Forty Brimmet runs at once in one tool folder, three times: a
+  # temporary of another run that is gone by the time a run looks at it
+  # is no leftover. Every run ends well, says nothing on standard error
+  # and takes the short pause; the list is one run's, whole.
+  printf 'Say("Team",2,"Hello!","hello");\n' >"$in/script.cs"
+  run -- Brimmet script.cs
+  cp "$tool/Brimmet.txt" "$work/list"
+  for round in 1 2 3; do
+    for n in $(seq 40); do
+      (cd "$in" && start=$(date +%s%N) && "$B" script.cs >/dev/null 2>"$work/err$n" </dev/null
+       echo "$? $(( ($(date +%s%N) - start) / 1000000 ))" >"$work/status$n") &
+    done
+    wait
+    for n in $(seq 40); do
+      read -r status ms <"$work/status$n"
+      [ "$status" = 0 ] || fail "round $round, run $n ended with $status"
+      [ -s "$work/err$n" ] && fail "round $round, run $n said: $(head -2 "$work/err$n")"
+      [ "$ms" -lt 5000 ] || fail "round $round, run $n took the long pause ($ms ms)"
+    done
+  done
+  cmp -s "$tool/Brimmet.txt" "$work/list" || fail "the list is not whole"
+  expect_no_leftovers
+  ;;
+
+link-into-another-folder)
+  # Two host folders whose quickchat.cs are links to one file in a third
+  # folder: a run of each at once, the second started while the first is
+  # in its commit (its renames and links slowed down). The runs take
+  # turns on the folder behind the links too, so neither touches the
+  # other's files there: both end well, the file behind the links is the
+  # second run's, and nothing is left beside it.
+  need_root
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  good_runs
+  mkdir "$work/shared" "$work/other"
+  cp -a "$tool" "$work/other/Tolvane" && mkdir "$work/other/scripts"
+  mv "$host/scripts/quickchat.cs" "$work/shared/quickchat.cs"
+  ln -s "$work/shared/quickchat.cs" "$host/scripts/quickchat.cs"
+  ln -s "$work/shared/quickchat.cs" "$work/other/scripts/quickchat.cs"
+  new_definitions
+  (cd "$in" && exec strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2,link,linkat \
+      -e inject=rename,renameat,renameat2,link,linkat:delay_exit=400000 \
+      "$T" quickchats.txt >"$work/out1" 2>"$work/err1" </dev/null) &
+  first=$!
+  for tries in $(seq 100); do
+    [ -n "$(find "$work/shared" "$tool" -name '*.new' -o -name '*.old')" ] && break
+    sleep 0.05
+  done
+  [ "$tries" -lt 100 ] || fail "the first run did not reach its commit"
+  (cd "$in" && exec "$work/other/Tolvane/Tolvane" new.txt >/dev/null 2>"$work/err2" </dev/null)
+  status=$?
+  wait "$first" || fail "the first run failed: $(cat "$work/err1")"
+  [ -s "$work/err1" ] && fail "the first run said: $(cat "$work/err1")"
+  expect_status 0
+  said=$(cat "$work/err2")
+  [ -z "$said" ] || [ "$said" = "$work/other/Tolvane/Tolvane: Waiting for another run in $work/shared." ] ||
+    fail "the second run said: $said"
+  # The second host's set is the second run's, the script behind the link
+  # too, never the first run's committed after it.
+  grep -qF '$qcT[0]="new";' "$work/shared/quickchat.cs" || fail "the file behind the links is not the second run's"
+  [ "$(head -1 "$work/other/Tolvane/MapFKeys.txt")" = "$(head -1 "$work/shared/quickchat.cs")" ] ||
+    fail "the second host's set is mixed: its maps are the second run's, quickchat.cs behind the link the first run's"
+  [ -L "$host/scripts/quickchat.cs" ] && [ -L "$work/other/scripts/quickchat.cs" ] || fail "a link was replaced"
+  left=$(find "$work/shared" "$tool" "$work/other" -name '*.tmp' -o -name '*.new' -o -name '*.old')
+  [ -z "$left" ] || fail "left behind: $left"
+  ;;
+
 *)
   fail "no such case"
   ;;
