@@ -1,6 +1,7 @@
 #include "commit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "frame/os/os.h"
@@ -51,11 +52,13 @@ CommitResult Commit::run() {
   if (outputs_.size() == 1) {
     // One output replaces its target in one step, and needs no undo.
     result_.failed = put_every_new_file_in_place(true);
+    result_.in_use = result_.failed != nullptr && errno == EBUSY;
   } else {
     result_.failed = make_every_temporary_ready();
     if (result_.failed == nullptr) result_.failed = set_every_target_aside();
     if (result_.failed == nullptr)
       result_.failed = put_every_new_file_in_place(false);
+    result_.in_use = result_.failed != nullptr && errno == EBUSY;
     if (result_.failed != nullptr)
       undo();
     else
@@ -209,6 +212,8 @@ bool finish_and_commit(Console& console, std::string_view invocation,
   const CommitResult result = commit(outputs);
   if (result.failed != nullptr)
     report_write_failure(console, invocation, result.failed->target());
+  if (result.in_use)
+    report_in_use(console, invocation, result.failed->target());
   for (const OutputFile* output : result.kept_aside)
     report_kept_aside(console, invocation, output->target(),
                       output->set_aside_as());

@@ -15,6 +15,8 @@ namespace frame {
 struct CommitResult {
   // The output that could not be put in place, or nullptr when all are.
   OutputFile* failed = nullptr;
+  // Whether it failed because another program had a file open.
+  bool in_use = false;
   // Outputs whose earlier target could not be put back after a failure:
   // each one's earlier content lies in its set_aside_as() file.
   std::vector<const OutputFile*> kept_aside;

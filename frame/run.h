@@ -79,6 +79,17 @@ void report_lock_failure(Console& console, std::string_view invocation,
 void report_waiting(Console& console, std::string_view invocation,
                     std::string_view folder);
 
+// "INVOCATION: Waiting for PATH, which another program has open." while
+// the run waits for another program to let go of a file.
+void report_waiting_for_file(Console& console, std::string_view invocation,
+                             std::string_view path);
+
+// "INVOCATION: PATH is in use by another program." after the failure
+// reported for PATH, when another program had it open for longer than
+// the run could wait.
+void report_in_use(Console& console, std::string_view invocation,
+                   std::string_view path);
+
 // "INVOCATION: Can't remove PATH." for a file left behind that could not
 // be removed; the run goes on, but with the long pause.
 void report_not_removed(Console& console, std::string_view invocation,

@@ -169,7 +169,7 @@ target-held-open)  # Windows only
   run -- Tolvane quickchats.txt
   expect_status 0
   snapshot
-  "${runner[@]}" "$HOLD_OPEN" "$(shown_path "$tool/MapNumpad.txt")" 30 >"$work/holding" 2>&1 &
+  "${runner[@]}" "$HOLD_OPEN" readwrite "$(shown_path "$tool/MapNumpad.txt")" 30000 >"$work/holding" 2>&1 &
   holder=$!
   for _ in $(seq 100); do grep -q holding "$work/holding" && break; sleep 0.1; done
   grep -q holding "$work/holding" || fail "the file is not held: $(cat "$work/holding")"
