@@ -256,6 +256,30 @@ ctrl-c)  # Windows only
   for _ in $(seq 50); do [ -z "$(leftovers)" ] && break; sleep 0.1; done
   expect_unchanged
   ;;
+ctrl-c-while-waiting)  # Windows only
+  # Ctrl-C while the run waits for a file that another program holds, in
+  # the middle of putting its outputs in place: it ends at once, and the
+  # outputs are as they were, with nothing beside them.
+  example
+  run -- Tolvane quickchats.txt
+  snapshot
+  hold read "$host/scripts/quickchat.cs" 30000
+  printf '// New\n"new" "NEW"\n' >"$in/new.txt"
+  (cd "$in" && exec "${runner[@]}" "$tool/Tolvane$exe" new.txt >"$work/out" 2>"$work/err" </dev/null) &
+  pid=$!
+  for _ in $(seq 100); do grep -q Waiting "$work/err" && break; sleep 0.1; done
+  grep -q Waiting "$work/err" || fail "the run does not wait: $(cat "$work/err")"
+  start=$(date +%s%N)
+  pkill -INT -f "$tool/Tolvane$exe new.txt" || fail "no run to interrupt"
+  wait "$pid"
+  status=$?
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  expect_status 58
+  [ "$ms" -lt 2000 ] || fail "the run ended $ms ms after Ctrl-C"
+  for _ in $(seq 50); do [ -z "$(leftovers)" ] && break; sleep 0.1; done
+  expect_unchanged
+  kill "$holder"; wait "$holder" 2>/dev/null
+  ;;
 killed)  # Windows only
   # A run ended outright in the middle (End task, a crash: here SIGKILL
   # to the Windows process) leaves its temporaries; the next run, in the
