@@ -14,9 +14,6 @@
 #include <string>
 #include <vector>
 
-// After windows.h, which it needs.
-#include <sddl.h>
-
 #include "console_win32.h"
 #include "patience_win32.h"
 #include "temporaries.h"
@@ -437,25 +434,59 @@ std::wstring folder_identity(HANDLE folder) {
   return text;
 }
 
+// The security descriptor "everyone may wait for it and release it"
+// (SYNCHRONIZE and MUTEX_MODIFY_STATE), put together from its documented
+// layout: the calls that build one are advapi32's, which the programs do
+// not import. The ACL holds one ACE, whose SID, S-1-1-0, takes the place
+// of its last field.
+class EveryoneMayTakeTurns {
+ public:
+  EveryoneMayTakeTurns() {
+    const ACL acl{ACL_REVISION, 0, sizeof acl_, 1, 0};
+    const ACE_HEADER header{ACCESS_ALLOWED_ACE_TYPE, 0, kAceSize};
+    const ACCESS_MASK mask = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+    const SID everyone{
+        SID_REVISION, 1, SECURITY_WORLD_SID_AUTHORITY, {SECURITY_WORLD_RID}};
+    std::memcpy(acl_, &acl, sizeof acl);
+    std::memcpy(acl_ + sizeof acl, &header, sizeof header);
+    std::memcpy(acl_ + sizeof acl + sizeof header, &mask, sizeof mask);
+    std::memcpy(acl_ + sizeof acl + sizeof header + sizeof mask, &everyone,
+                sizeof everyone);
+    descriptor_ = {SECURITY_DESCRIPTOR_REVISION,
+                   0,
+                   SE_DACL_PRESENT,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   reinterpret_cast<PACL>(acl_)};
+    attributes_ = {sizeof attributes_, &descriptor_, FALSE};
+  }
+  EveryoneMayTakeTurns(const EveryoneMayTakeTurns&) = delete;
+  EveryoneMayTakeTurns& operator=(const EveryoneMayTakeTurns&) = delete;
+
+  SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+ private:
+  static constexpr WORD kAceSize =
+      sizeof(ACE_HEADER) + sizeof(ACCESS_MASK) + sizeof(SID);
+  alignas(DWORD) unsigned char acl_[sizeof(ACL) + kAceSize];
+  SECURITY_DESCRIPTOR descriptor_;
+  SECURITY_ATTRIBUTES attributes_;
+};
+
 // A mutex in the namespace of every session of the machine, which every
 // user may wait for and release: runs of two users logged on at once, or
 // of a service, take turns too.
 HANDLE machine_mutex(const std::wstring& identity) {
   constexpr DWORD kAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  // Everyone: wait for it (SYNCHRONIZE) and release it (MUTEX_MODIFY_STATE).
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
-          L"D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &descriptor, nullptr))
-    descriptor = nullptr;
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  EveryoneMayTakeTurns everyone;
   const std::wstring name = L"quickchat-folder-" + identity;
-  HANDLE mutex = CreateMutexExW(descriptor ? &attributes : nullptr,
+  HANDLE mutex = CreateMutexExW(everyone.attributes(),
                                 (L"Global\\" + name).c_str(), 0, kAccess);
-  // A process that may not make objects for the whole machine (one in a
-  // sandbox) takes turns with the runs of its own session alone.
+  // A process that may not make objects for the whole machine (a Store
+  // app, one in a sandbox) takes turns with its own session alone.
   if (mutex == nullptr)
     mutex = CreateMutexExW(nullptr, (L"Local\\" + name).c_str(), 0, kAccess);
-  if (descriptor != nullptr) LocalFree(descriptor);
   return mutex;
 }
 

@@ -26,8 +26,9 @@ bool held_open(const std::wstring_view file) {
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
     return false;
   const HANDLE probe = CreateFileW(
-      name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      name.c_str(), DELETE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     CloseHandle(probe);
     return true;
@@ -63,8 +64,8 @@ bool Patience::again(DWORD error,
   }
   // Short at first, for the scanner that lets go in a few milliseconds,
   // then a few times a second, never past the end of the wait.
-  Sleep(static_cast<DWORD>(
-      std::min<ULONGLONG>(pause_ms_, kPatienceMs - waited)));
+  Sleep(
+      static_cast<DWORD>(std::min<ULONGLONG>(pause_ms_, kPatienceMs - waited)));
   pause_ms_ = std::min(pause_ms_ * 2, kLongestPauseMs);
   return true;
 }
