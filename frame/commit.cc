@@ -52,13 +52,15 @@ CommitResult Commit::run() {
   if (outputs_.size() == 1) {
     // One output replaces its target in one step, and needs no undo.
     result_.failed = put_every_new_file_in_place(true);
-    result_.in_use = result_.failed != nullptr && errno == EBUSY;
+    result_.in_use =
+        result_.failed != nullptr && os::held_by_another_program(errno);
   } else {
     result_.failed = make_every_temporary_ready();
     if (result_.failed == nullptr) result_.failed = set_every_target_aside();
     if (result_.failed == nullptr)
       result_.failed = put_every_new_file_in_place(false);
-    result_.in_use = result_.failed != nullptr && errno == EBUSY;
+    result_.in_use =
+        result_.failed != nullptr && os::held_by_another_program(errno);
     if (result_.failed != nullptr)
       undo();
     else

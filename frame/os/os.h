@@ -61,6 +61,11 @@ class WaitListener {
 // The listener of every wait from now on; nullptr for none.
 void listen_to_waits(WaitListener* listener);
 
+// Whether a file operation below failed with `error` (its errno) because
+// another program had the file open for longer than the run waits. Never
+// on POSIX, where EBUSY means a mount point or the like.
+bool held_by_another_program(int error);
+
 // The full path of `path`, for messages that name a folder: absolute,
 // "." and ".." resolved, so that "." reads as the folder that it is; as
 // given when that cannot be worked out.

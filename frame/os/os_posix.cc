@@ -139,6 +139,8 @@ void release_interruptions() {
 // same: nothing ever waits.
 void listen_to_waits(WaitListener*) {}
 
+bool held_by_another_program(int) { return false; }
+
 std::string full_path_for_messages(const std::string& path) {
   char* full = realpath(path.c_str(), nullptr);
   if (full == nullptr) return path;

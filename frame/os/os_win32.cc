@@ -146,6 +146,8 @@ void sleep_ms(unsigned ms) { Sleep(ms); }
 
 bool interruption_waiting() { return interruption_pending; }
 
+bool held_by_another_program(int error) { return error == EBUSY; }
+
 std::string full_path_for_messages(const std::string& path) {
   std::wstring full = full_path(wide(path));
   if (full.empty()) return path;
