@@ -1,6 +1,7 @@
 #include "commit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,12 +27,19 @@ class Commit {
   // Takes `step` on every output; the first that fails, or nullptr.
   OutputFile* every(Step step);
   OutputFile* replace_every_target();
+  // Notes the output that a step failed on, and whether another program
+  // held a file open, while errno still tells.
+  void failed_at(OutputFile* output) {
+    result_.failed = output;
+    in_use_ = output != nullptr && os::held_by_another_program(errno);
+  }
   void undo();
   void drop_set_aside_files();
   void sync_folders();
 
   std::span<OutputFile* const> outputs_;
   CommitResult result_;
+  bool in_use_ = false;
 };
 
 CommitResult Commit::run() {
@@ -46,7 +54,7 @@ CommitResult Commit::run() {
   os::hold_interruptions();
   if (outputs_.size() == 1) {
     // One output replaces its target in one step, and needs no undo.
-    result_.failed = every(&StagedFile::put_in_place);
+    failed_at(every(&StagedFile::put_in_place));
     sync_folders();
   } else {
     // Each step is on disk before the next relies on it: every temporary
@@ -54,10 +62,10 @@ CommitResult Commit::run() {
     // before any target changes, every new target before the earlier
     // ones lose their last name.
     sync_folders();
-    result_.failed = every(&StagedFile::make_ready);
+    failed_at(every(&StagedFile::make_ready));
     if (result_.failed == nullptr) {
       sync_folders();
-      result_.failed = replace_every_target();
+      failed_at(replace_every_target());
     }
     if (result_.failed != nullptr) {
       undo();
@@ -66,10 +74,13 @@ CommitResult Commit::run() {
       drop_set_aside_files();
     }
   }
-  if (result_.failed != nullptr)
-    result_.problems.insert(
-        result_.problems.begin(),
-        {Problem::Kind::kCannotWrite, result_.failed->target()});
+  if (result_.failed != nullptr) {
+    Problems first = {{Problem::Kind::kCannotWrite, result_.failed->target()}};
+    if (in_use_)
+      first.push_back({Problem::Kind::kInUse, result_.failed->target()});
+    result_.problems.insert(result_.problems.begin(), first.begin(),
+                            first.end());
+  }
   // What is in place is the target now, free to every other program.
   // Set-aside files whose removal is lost to a power cut are removed by
   // the next run, as its targets are there.

@@ -15,8 +15,9 @@ namespace frame {
 struct CommitResult {
   // The output that could not be put in place, or nullptr when all are.
   OutputFile* failed = nullptr;
-  // What to tell of it: the output that failed, earlier targets that could
-  // not be put back after it, set-aside files that could not be removed.
+  // What to tell of it: the output that failed (and that another program
+  // held it open, where it did), earlier targets that could not be put
+  // back after it, set-aside files that could not be removed.
   Problems problems;
 };
 

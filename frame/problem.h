@@ -16,6 +16,8 @@ struct Problem {
                     // is in `kept`
     kCannotSettle,  // `path`, left by a run that ended, could be neither
                     // taken over nor put right
+    kInUse,         // `path` failed because another program held it open
+                    // for longer than a run waits
   };
   Kind kind;
   std::string path;

@@ -38,6 +38,27 @@ bool flush_standard_output(Console& console, std::string_view invocation) {
   return false;
 }
 
+// Says, for the whole run, which file it waits for when another program
+// has it open.
+class WaitReporter : public os::WaitListener {
+ public:
+  WaitReporter(Console& console, std::string_view invocation)
+      : console_(console), invocation_(invocation) {
+    os::listen_to_waits(this);
+  }
+  ~WaitReporter() { os::listen_to_waits(nullptr); }
+  WaitReporter(const WaitReporter&) = delete;
+  WaitReporter& operator=(const WaitReporter&) = delete;
+
+  void waiting_for(const std::string& path) override {
+    report_waiting_for_file(console_, invocation_, path);
+  }
+
+ private:
+  Console& console_;
+  std::string_view invocation_;
+};
+
 int main_of(int argc, char** argv, RunFunction run) {
   os::prepare_process();
   Console console{std::cout, std::cerr};
@@ -45,7 +66,12 @@ int main_of(int argc, char** argv, RunFunction run) {
   const std::vector<std::string> args = os::program_arguments(argc, argv);
   const std::string_view invocation =
       args.empty() ? std::string_view() : std::string_view(args[0]);
-  return end_run(run(args, console), console, invocation);
+  RunOutcome outcome;
+  {
+    WaitReporter reporter(console, invocation);
+    outcome = run(args, console);
+  }
+  return end_run(outcome, console, invocation);
 }
 
 void print_usage(Console& console, std::string_view invocation,
@@ -81,6 +107,13 @@ void report_waiting(Console& console, std::string_view invocation,
   console.err.flush();
 }
 
+void report_waiting_for_file(Console& console, std::string_view invocation,
+                             std::string_view path) {
+  console.err << invocation << ": Waiting for " << path
+              << ", which another program has open.\n";
+  console.err.flush();
+}
+
 void report(Console& console, std::string_view invocation, RunOutcome& outcome,
             const Problem& problem) {
   switch (problem.kind) {
@@ -101,6 +134,10 @@ void report(Console& console, std::string_view invocation, RunOutcome& outcome,
                   << ", left by a run that ended: run again as its owner, "
                      "or remove it.\n";
       outcome.warned = true;
+      break;
+    case Problem::Kind::kInUse:
+      console.err << invocation << ": " << problem.path
+                  << " is in use by another program.\n";
       break;
   }
 }

@@ -81,6 +81,11 @@ void report_lock_failure(Console& console, std::string_view invocation,
 void report_waiting(Console& console, std::string_view invocation,
                     std::string_view folder);
 
+// "INVOCATION: Waiting for PATH, which another program has open." while
+// the run waits for another program to let go of a file.
+void report_waiting_for_file(Console& console, std::string_view invocation,
+                             std::string_view path);
+
 // Says `problem` on the console:
 //   kCannotWrite   "INVOCATION: Can't write PATH."
 //   kCannotRemove  "INVOCATION: Can't remove PATH."
@@ -88,6 +93,8 @@ void report_waiting(Console& console, std::string_view invocation,
 //                  is in KEPT."
 //   kCannotSettle  "INVOCATION: Can't settle PATH, left by a run that
 //                  ended: run again as its owner, or remove it."
+//   kInUse         "INVOCATION: PATH is in use by another program.", after
+//                  the failure that it explains
 // A file not removed or kept aside does not fail the run by itself, but
 // gives it the long pause.
 void report(Console& console, std::string_view invocation, RunOutcome& outcome,

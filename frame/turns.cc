@@ -28,7 +28,8 @@ bool Turns::take(Console& console, std::string_view invocation,
     const Result result = lock->prepare(folder);
     if (result == Result::kMissing) continue;
     if (result != Result::kReady) {
-      report_lock_failure(console, invocation, folder);
+      report_lock_failure(console, invocation,
+                          os::full_path_for_messages(folder));
       return false;
     }
     ready.emplace_back(std::move(lock), folder);
@@ -44,11 +45,12 @@ bool Turns::take(Console& console, std::string_view invocation,
       continue;
     Result result = lock->take(kSilentWaitMs);
     if (result == Result::kBusy) {
-      report_waiting(console, invocation, folder);
+      report_waiting(console, invocation, os::full_path_for_messages(folder));
       result = lock->take(os::FolderLock::kForever);
     }
     if (result != Result::kTaken) {
-      report_lock_failure(console, invocation, folder);
+      report_lock_failure(console, invocation,
+                          os::full_path_for_messages(folder));
       return false;
     }
     locks_.push_back(std::move(lock));

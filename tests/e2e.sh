@@ -31,6 +31,16 @@ expect_tool_folder() {
 
 example() { cp "$here/../examples/quickchats.txt" "$in/quickchats.txt"; }
 
+# hold MODE FILE MS: another program holds FILE open (see hold_open.cc)
+# from now on, for MS ms; sets holder.
+hold() {
+  : >"$work/holding"
+  "${runner[@]}" "$HOLD_OPEN" "$1" "$(shown_path "$2")" "$3" >"$work/holding" 2>&1 &
+  holder=$!
+  for _ in $(seq 100); do grep -q holding "$work/holding" && break; sleep 0.1; done
+  grep -q holding "$work/holding" || fail "$2 is not held: $(cat "$work/holding")"
+}
+
 # A good run of the example, its outputs kept as they were, then a slow run
 # of a large input in the middle of its reading, which the case then ends.
 slow_run_after_a_good_one() {
@@ -163,23 +173,72 @@ brimmet-roundtrip)
     fail "the round trip lost the entry"
   ;;
 target-held-open)  # Windows only
-  # Another program holds the numpad map open, as viewers and editors on
-  # Windows do: it cannot be replaced, so none of the three is.
+  # Another program holds the numpad map open for good, as an editor on
+  # Windows does: the run waits for it as long as it may, then replaces
+  # none of the three and says why.
   example
   run -- Tolvane quickchats.txt
   expect_status 0
   snapshot
-  "${runner[@]}" "$HOLD_OPEN" "$(shown_path "$tool/MapNumpad.txt")" 30 >"$work/holding" 2>&1 &
-  holder=$!
-  for _ in $(seq 100); do grep -q holding "$work/holding" && break; sleep 0.1; done
-  grep -q holding "$work/holding" || fail "the file is not held: $(cat "$work/holding")"
+  hold readwrite "$tool/MapNumpad.txt" 30000
   printf '// New\n"new" "NEW"\n' >"$in/new.txt"
   run -- Tolvane new.txt
   expect_status 255
-  expect_err_has "Can't write $(shown_path "$tool")${sep}MapNumpad.txt."
+  numpad="$(shown_path "$tool")${sep}MapNumpad.txt"
+  expect_err_has "Waiting for $numpad, which another program has open."
+  expect_err_has "Can't write $numpad."
+  expect_err_has "$numpad is in use by another program."
+  # Ten seconds of waiting and the long pause, and no more.
+  [ "$ms" -ge 15000 ] && [ "$ms" -lt 20000 ] || fail "the run took $ms ms"
   expect_unchanged
   expect_tool_folder "Brimmet$exe MapFKeys.txt MapNumpad.txt Tolvane$exe Tolvane.cs "
   kill "$holder"; wait "$holder" 2>/dev/null
+  ;;
+held-for-a-moment)  # Windows only
+  # A reader holds an output for two seconds, sharing reading alone or
+  # reading and writing as viewers do: the run waits for it, says so, and
+  # puts its new outputs in place.
+  printf 'Say("Team",2,"Hello!","hello");\n' >"$in/script.cs"
+  printf 'Say("Team",1,"New!","new");\n' >"$in/new.cs"
+  printf '// New\n"new" "NEW"\n' >"$in/new.txt"
+  for held in "read $host/scripts/quickchat.cs Tolvane" "readwrite $tool/MapFKeys.txt Tolvane" \
+      "read $tool/Brimmet.txt Brimmet"; do
+    read -r mode file program <<<"$held"
+    example
+    run -- Tolvane quickchats.txt && run -- Brimmet script.cs
+    hold "$mode" "$file" 2000
+    if [ "$program" = Tolvane ]; then run -- Tolvane new.txt; else run -- Brimmet new.cs; fi
+    expect_status 0
+    expect_err "$(shown_path "$tool")${sep}$program$exe: Waiting for $(shown_path "$file"), which another program has open."
+    wait "$holder"
+    expect_no_leftovers
+    if [ "$program" = Tolvane ]; then
+      grep -qF '$qcT[0]="new";' "$host/scripts/quickchat.cs" || fail "quickchat.cs is not the new one"
+      [ "$(head -1 "$tool/MapFKeys.txt")" = "$(head -1 "$host/scripts/quickchat.cs")" ] || fail "a mixed set"
+    else
+      grep -qF 'Say("Everybody",1,"New!","new");' "$tool/Brimmet.txt" || fail "Brimmet.txt is not the new one"
+    fi
+  done
+  ;;
+scanned)  # Windows only
+  # A virus scanner opens every file that appears or changes in both
+  # folders for 300 ms: run after run ends well, in silence, and leaves
+  # nothing behind.
+  example
+  printf '// New\n"new" "NEW"\n' >"$in/new.txt"
+  run -- Tolvane quickchats.txt
+  "${runner[@]}" "$HOLD_OPEN" scan 300 "$(shown_path "$tool")" "$(shown_path "$host/scripts")" >"$work/holding" 2>&1 &
+  holder=$!
+  cleanup_hooks+=("kill $holder 2>/dev/null")
+  for _ in $(seq 100); do grep -q holding "$work/holding" && break; sleep 0.1; done
+  for input in new.txt quickchats.txt new.txt quickchats.txt new.txt; do
+    run -- Tolvane "$input"
+    expect_status 0
+    expect_err ""
+    sleep 0.5  # the scanner lets go
+    expect_no_leftovers
+  done
+  grep -qF '$qcT[0]="new";' "$host/scripts/quickchat.cs" || fail "quickchat.cs is not the last run's"
   ;;
 ctrl-c)  # Windows only
   # Ctrl-C in the middle of a large input (Wine hands SIGINT to the
@@ -196,6 +255,30 @@ ctrl-c)  # Windows only
   # moment after the process has ended.
   for _ in $(seq 50); do [ -z "$(leftovers)" ] && break; sleep 0.1; done
   expect_unchanged
+  ;;
+ctrl-c-while-waiting)  # Windows only
+  # Ctrl-C while the run waits for a file that another program holds, in
+  # the middle of putting its outputs in place: it ends at once, and the
+  # outputs are as they were, with nothing beside them.
+  example
+  run -- Tolvane quickchats.txt
+  snapshot
+  hold read "$host/scripts/quickchat.cs" 30000
+  printf '// New\n"new" "NEW"\n' >"$in/new.txt"
+  (cd "$in" && exec "${runner[@]}" "$tool/Tolvane$exe" new.txt >"$work/out" 2>"$work/err" </dev/null) &
+  pid=$!
+  for _ in $(seq 100); do grep -q Waiting "$work/err" && break; sleep 0.1; done
+  grep -q Waiting "$work/err" || fail "the run does not wait: $(cat "$work/err")"
+  start=$(date +%s%N)
+  pkill -INT -f "$tool/Tolvane$exe new.txt" || fail "no run to interrupt"
+  wait "$pid"
+  status=$?
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  expect_status 58
+  [ "$ms" -lt 2000 ] || fail "the run ended $ms ms after Ctrl-C"
+  for _ in $(seq 50); do [ -z "$(leftovers)" ] && break; sleep 0.1; done
+  expect_unchanged
+  kill "$holder"; wait "$holder" 2>/dev/null
   ;;
 killed)  # Windows only
   # A run ended outright in the middle (End task, a crash: here SIGKILL
@@ -228,6 +311,34 @@ stopped)  # Windows only
   wait "$pid" || fail "the first run failed: $(cat "$work/err")"
   wait "$second" || fail "the second run failed: $(cat "$work/err2")"
   expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_no_leftovers
+  ;;
+other-names)  # Windows only
+  # One tool folder under other names: the same name, another case of its
+  # name in another alphabet, and its 8.3 short name. A run under each
+  # waits for a stopped run there, and names the folder in full.
+  mv "$host" "$work/Ключ Quickchat Folder"
+  host="$work/Ключ Quickchat Folder" tool="$work/Ключ Quickchat Folder/Tolvane"
+  example
+  start_slow Tolvane slow.txt --default-signal=INT
+  pkill -STOP -f "Tolvane$exe slow.txt" || fail "no run to stop"
+  short=$("${runner[@]}" "$HOLD_OPEN" short "$(shown_path "$host")" | tr -d '\r')
+  [ -n "$short" ] && [ "$short" != "$(shown_path "$host")" ] || fail "no short name: '$short'"
+  for name in "$(shown_path "$host")" "$(shown_path "$work")${sep}ключ quickchat folder" "$short"; do
+    : >"$work/err2"
+    (cd "$in" && exec "${runner[@]}" "$name${sep}Tolvane${sep}Tolvane$exe" quickchats.txt >"$work/out2" 2>"$work/err2" </dev/null) &
+    second=$!
+    for _ in $(seq 100); do [ -s "$work/err2" ] && break; sleep 0.1; done
+    said=$(tr -d '\r' <"$work/err2")
+    waiting="$name${sep}Tolvane${sep}Tolvane$exe: Waiting for another run in"
+    [ "$said" = "$waiting $name${sep}Tolvane." ] || [ "$said" = "$waiting $name${sep}scripts." ] ||
+      fail "under $name the second run says '$said'"
+    kill -0 "$second" 2>/dev/null || fail "under $name the second run did not wait"
+    kill -KILL "$second"; wait "$second" 2>/dev/null
+  done
+  pkill -CONT -f "Tolvane$exe slow.txt"
+  stop_slow
+  wait "$pid" || fail "the first run failed: $(cat "$work/err")"
   expect_no_leftovers
   ;;
 live-beside)  # Windows only

@@ -212,7 +212,7 @@ start_slow() {
   # Written: the temporaries hold at least a megabyte.
   local tries
   for tries in $(seq 200); do
-    [ "$(leftovers | xargs -r cat 2>/dev/null | head -c 1048576 | wc -c)" -ge 1048576 ] && return 0
+    [ "$(leftovers | xargs -r -d '\n' cat 2>/dev/null | head -c 1048576 | wc -c)" -ge 1048576 ] && return 0
     sleep 0.1
   done
   fail "the run did not get going"

@@ -210,14 +210,17 @@ stopped-run)
   printf '"second" "run"\n' >"$in/second.txt"
   start_slow Tolvane slow.txt
   kill -s STOP "$pid"
-  (cd "$in" && exec "$T" second.txt >"$work/out2" 2>"$work/err2" </dev/null) &
+  # Started in its own folder, whose name is "." to it.
+  (cd "$tool" && exec ./Tolvane "$in/second.txt" >"$work/out2" 2>"$work/err2" </dev/null) &
   second=$!
   sleep 1.5
   kill -0 "$second" 2>/dev/null || fail "the second run did not wait"
   # The run takes its turn on the tool folder and the scripts folder, in
-  # an order of their own, and names the one it waits for.
+  # an order of their own, and names the one it waits for in full.
   said=$(tr -d '\r' <"$work/err2")
-  [ "$said" = "$T: Waiting for another run in $tool." ] || [ "$said" = "$T: Waiting for another run in $host/scripts." ] ||
+  full=$(realpath "$tool") scripts=$(realpath "$host/scripts")
+  [ "$said" = "./Tolvane: Waiting for another run in $full." ] ||
+    [ "$said" = "./Tolvane: Waiting for another run in $scripts." ] ||
     fail "while it waits the second run says '$said'"
   kill -s CONT "$pid"
   stop_slow

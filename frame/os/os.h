@@ -41,6 +41,36 @@ void sleep_ms(unsigned ms);
 void hold_interruptions();
 void release_interruptions();
 
+// Told when a file operation below has waited about a second for another
+// program that has the file open. On Windows, virus scanners, indexers,
+// sync clients and viewers open files for a moment, and while they do, a
+// file that they do not share for deletion cannot be created over,
+// renamed, replaced or removed: those operations try again after a
+// growing pause for up to ten seconds, and past that fail with errno
+// EBUSY. An interruption ends the waiting at once. POSIX renames and
+// removals never fail for a file that is open, so nothing waits there.
+class WaitListener {
+ public:
+  // `path` is the file waited for, as the caller named it.
+  virtual void waiting_for(const std::string& path) = 0;
+
+ protected:
+  ~WaitListener() = default;
+};
+
+// The listener of every wait from now on; nullptr for none.
+void listen_to_waits(WaitListener* listener);
+
+// Whether a file operation below failed with `error` (its errno) because
+// another program had the file open for longer than the run waits. Never
+// on POSIX, where EBUSY means a mount point or the like.
+bool held_by_another_program(int error);
+
+// The full path of `path`, for messages that name a folder: absolute,
+// "." and ".." resolved, so that "." reads as the folder that it is; as
+// given when that cannot be worked out.
+std::string full_path_for_messages(const std::string& path);
+
 // Opens a file for reading in binary mode; nullptr when it cannot be
 // opened or is a directory.
 std::FILE* open_for_reading(const std::string& path);
@@ -195,7 +225,7 @@ class FolderLock {
  private:
   std::string identity_;
 #ifdef _WIN32
-  void* mutex_ = nullptr;  // a mutex named for the folder's full path
+  void* mutex_ = nullptr;  // a mutex named for the folder's identity
   bool taken_ = false;
 #else
   int folder_ = -1;  // the folder, open, and locked once taken

@@ -9,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -132,6 +133,20 @@ void hold_interruptions() {
 
 void release_interruptions() {
   if (--hold_depth == 0) sigprocmask(SIG_SETMASK, &held_mask, nullptr);
+}
+
+// A file that another program has open is renamed and removed all the
+// same: nothing ever waits.
+void listen_to_waits(WaitListener*) {}
+
+bool held_by_another_program(int) { return false; }
+
+std::string full_path_for_messages(const std::string& path) {
+  char* full = realpath(path.c_str(), nullptr);
+  if (full == nullptr) return path;
+  std::string result(full);
+  std::free(full);
+  return result;
 }
 
 std::FILE* open_for_reading(const std::string& path) {

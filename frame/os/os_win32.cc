@@ -4,6 +4,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "console_win32.h"
+#include "patience_win32.h"
 #include "temporaries.h"
 #include "unicode_win32.h"
 
@@ -34,11 +36,15 @@ namespace {
 // handler for good once it has begun to end the process.
 SRWLOCK interruption_lock = SRWLOCK_INIT;
 int hold_depth = 0;  // of the run's own thread
+// Set by the console handler before it waits for the lock, so that a run
+// that waits for another program's file gives up and lets it in.
+std::atomic<bool> interruption_pending{false};
 
 // Ctrl-C, Ctrl-Break, a closed console window, a logoff or a shutdown:
 // the handler runs on a thread of its own while the run goes on, so it
 // waits for a run that is putting its outputs in place.
 BOOL WINAPI on_console_event(DWORD) {
+  interruption_pending = true;
   AcquireSRWLockExclusive(&interruption_lock);
   remove_registered_temporaries();
   // What the system's own handler would do.
@@ -56,11 +62,22 @@ void open_if_closed(int fd) {
 }
 
 // errno for what the system reported, as far as the callers tell causes
-// apart: a name that is taken, or any other failure.
+// apart: a name that is taken, a file that another program has open (as
+// the waiting for it leaves it), or any other failure.
 void set_errno(DWORD error) {
-  errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
-                                                                      : EACCES;
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+    errno = EEXIST;
+  else if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+    errno = EBUSY;
+  else
+    errno = EACCES;
 }
+
+// The flags of FILE_DISPOSITION_INFO_EX, which MinGW does not declare yet.
+constexpr auto kFileDispositionInfoEx =
+    static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr ULONG kDispositionDelete = 0x1;
+constexpr ULONG kDispositionPosixSemantics = 0x2;
 
 // Marks the file of `handle`, opened for deletion, to be removed once its
 // last handle is closed.
@@ -68,6 +85,18 @@ bool dispose(HANDLE handle) {
   FILE_DISPOSITION_INFO disposition{TRUE};
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
                                     sizeof disposition) != 0;
+}
+
+// Removes the name of the file of `handle` at once where the system
+// allows it, while other programs that share it for deletion still have it
+// open; elsewhere it goes when the last of them lets go.
+bool dispose_at_once(HANDLE handle) {
+  struct {
+    ULONG Flags;
+  } posix{kDispositionDelete | kDispositionPosixSemantics};
+  return SetFileInformationByHandle(handle, kFileDispositionInfoEx, &posix,
+                                    sizeof posix) != 0 ||
+         dispose(handle);
 }
 
 std::FILE* stream_for(HANDLE handle) {
@@ -114,6 +143,18 @@ class ConsoleStream {
 }  // namespace
 
 void sleep_ms(unsigned ms) { Sleep(ms); }
+
+bool interruption_waiting() { return interruption_pending; }
+
+bool held_by_another_program(int error) { return error == EBUSY; }
+
+std::string full_path_for_messages(const std::string& path) {
+  std::wstring full = full_path(wide(path));
+  if (full.empty()) return path;
+  // "C:\Tool\" is "C:\Tool"; the root "C:\" keeps its separator.
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  return utf8(full);
+}
 
 void prepare_process() {
   for (int fd = 0; fd <= 2; ++fd) open_if_closed(fd);
@@ -177,23 +218,33 @@ void sync_folder(const std::string& folder) {
 }
 
 bool replace_file(const std::string& source, const std::string& target) {
+  const std::wstring from = system_path(source), to = system_path(target);
   // A plain rename does not replace an existing file on Windows.
-  return MoveFileExW(system_path(source).c_str(), system_path(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (patiently(target, {from, to}, [&] {
+        return MoveFileExW(from.c_str(), to.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      }))
+    return true;
+  set_errno(GetLastError());
+  return false;
 }
 
 bool rename_exclusively(const std::string& source, const std::string& target) {
+  const std::wstring from = system_path(source), to = system_path(target);
   // Without MOVEFILE_REPLACE_EXISTING a move never replaces a file.
-  if (MoveFileExW(system_path(source).c_str(), system_path(target).c_str(),
-                  MOVEFILE_WRITE_THROUGH) != 0)
+  if (patiently(source, {from}, [&] {
+        return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+      }))
     return true;
   set_errno(GetLastError());
   return false;
 }
 
 Linked link_file(const std::string& source, const std::string& target) {
-  if (CreateHardLinkW(system_path(target).c_str(), system_path(source).c_str(),
-                      nullptr) != 0)
+  const std::wstring from = system_path(source), to = system_path(target);
+  if (patiently(source, {from}, [&] {
+        return CreateHardLinkW(to.c_str(), from.c_str(), nullptr);
+      }))
     return Linked::kLinked;
   const DWORD error = GetLastError();
   // FAT and exFAT have no links, nor some network shares.
@@ -206,20 +257,49 @@ Linked link_file(const std::string& source, const std::string& target) {
 
 // A file that another program holds open without sharing its deletion
 // cannot be renamed, and neither can any second name of it be removed:
-// a second name is made only for a file that may be renamed now.
+// a second name is made only for a file that may be renamed now, once a
+// brief hold is over.
 bool may_rename(const std::string& path) {
-  const HANDLE handle = CreateFileW(
-      system_path(path).c_str(), DELETE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE)
-    return GetLastError() != ERROR_SHARING_VIOLATION;
-  CloseHandle(handle);
-  return true;
+  const std::wstring name = system_path(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const bool opened = patiently(path, {name}, [&] {
+    handle = CreateFileW(name.c_str(), DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr);
+    return handle != INVALID_HANDLE_VALUE;
+  });
+  if (opened) {
+    CloseHandle(handle);
+    return true;
+  }
+  const DWORD error = GetLastError();
+  set_errno(error);
+  return error != ERROR_SHARING_VIOLATION;
 }
 
+// Through a handle of its own, so that a file that another program still
+// has open, sharing it for deletion, goes once that program lets go
+// instead of staying to be reported. A link is removed, not what it leads
+// to, as DeleteFileW does.
 bool remove_file(const std::string& path) {
-  return DeleteFileW(system_path(path).c_str()) != 0;
+  const std::wstring name = system_path(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const bool opened = patiently(path, {name}, [&] {
+    handle = CreateFileW(name.c_str(), DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr);
+    return handle != INVALID_HANDLE_VALUE;
+  });
+  if (!opened) {
+    set_errno(GetLastError());
+    return false;
+  }
+  const bool removed = dispose_at_once(handle);
+  if (!removed) set_errno(GetLastError());
+  CloseHandle(handle);
+  return removed;
 }
 
 bool exists(const std::string& path) {
@@ -256,11 +336,14 @@ std::FILE* HeldFile::create(const std::string& path) {
   // Nobody else may delete or rename it while it is held here; the run
   // renames and removes it through this handle, and so may the console
   // handler while the run still writes it.
-  const HANDLE handle =
-      CreateFileW(system_path(path).c_str(), GENERIC_WRITE | DELETE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const std::wstring name = system_path(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (!patiently(path, {}, [&] {
+        handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      })) {
     set_errno(GetLastError());
     return nullptr;
   }
@@ -332,8 +415,14 @@ bool HeldFile::rename(const std::string& to, bool replace) {
   std::memcpy(buffer.data(), &head, kNameAt);
   std::memcpy(buffer.data() + kNameAt, name.data(),
               name.size() * sizeof(wchar_t));
-  if (!SetFileInformationByHandle(handle_, FileRenameInfo, buffer.data(),
-                                  static_cast<DWORD>(buffer.size()))) {
+  // A file that another program has open, and which is not this run's, is
+  // the one replaced; this run's own is held here.
+  const std::wstring target = system_path(to);
+  if (!patiently(replace ? to : path_, {target}, [&] {
+        return SetFileInformationByHandle(handle_, FileRenameInfo,
+                                          buffer.data(),
+                                          static_cast<DWORD>(buffer.size()));
+      })) {
     set_errno(GetLastError());
     return false;
   }
@@ -365,29 +454,116 @@ FolderLock::~FolderLock() {
   CloseHandle(mutex_);
 }
 
-// A folder cannot be locked itself: the lock is a mutex named for the
-// folder's full path, which the system releases when its holder ends.
-FolderLock::Result FolderLock::prepare(const std::string& folder) {
-  std::wstring full = full_path(system_path(folder));
-  if (full.empty()) return Result::kFailed;
-  // "C:\\Tool\\" is "C:\\Tool"; the root "C:\\" keeps its separator.
-  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
-  const DWORD attributes = GetFileAttributesW(full.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    return Result::kMissing;
-  // Windows names ignore case, and so does the lock's (for ASCII letters).
-  unsigned long long hash = 14695981039346656037ull;  // FNV-1a
-  for (wchar_t c : full) {
-    if (c >= L'a' && c <= L'z') c = c - L'a' + L'A';
-    hash = (hash ^ static_cast<unsigned long long>(c)) * 1099511628211ull;
+namespace {
+
+// What tells a folder from every other on the machine, however it is
+// named (case in any alphabet, 8.3 names, subst and mapped drives, UNC
+// paths): its volume's serial number and its file ID, as POSIX has the
+// device and inode. Empty when the folder cannot be opened.
+std::wstring folder_identity(HANDLE folder) {
+  wchar_t text[64];
+  FILE_ID_INFO id;
+  if (GetFileInformationByHandleEx(folder, FileIdInfo, &id, sizeof id)) {
+    unsigned long long high = 0, low = 0;
+    std::memcpy(&high, id.FileId.Identifier + 8, 8);
+    std::memcpy(&low, id.FileId.Identifier, 8);
+    std::swprintf(text, 64, L"%016llx-%016llx%016llx", id.VolumeSerialNumber,
+                  high, low);
+    return text;
   }
-  std::wstring name = L"Local\\quickchat-folder-";
-  for (int shift = 60; shift >= 0; shift -= 4)
-    name += L"0123456789abcdef"[(hash >> shift) & 0xf];
-  mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+  // File systems older than the 128-bit IDs give the 64-bit one.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(folder, &info)) return std::wstring();
+  std::swprintf(text, 64, L"%016llx-%016llx%08lx%08lx",
+                static_cast<unsigned long long>(info.dwVolumeSerialNumber),
+                0ull, info.nFileIndexHigh, info.nFileIndexLow);
+  return text;
+}
+
+// The security descriptor "everyone may wait for it and release it"
+// (SYNCHRONIZE and MUTEX_MODIFY_STATE), put together from its documented
+// layout: the calls that build one are advapi32's, which the programs do
+// not import. The ACL holds one ACE, whose SID, S-1-1-0, takes the place
+// of its last field.
+class EveryoneMayTakeTurns {
+ public:
+  EveryoneMayTakeTurns() {
+    const ACL acl{ACL_REVISION, 0, sizeof acl_, 1, 0};
+    const ACE_HEADER header{ACCESS_ALLOWED_ACE_TYPE, 0, kAceSize};
+    const ACCESS_MASK mask = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+    const SID everyone{
+        SID_REVISION, 1, SECURITY_WORLD_SID_AUTHORITY, {SECURITY_WORLD_RID}};
+    std::memcpy(acl_, &acl, sizeof acl);
+    std::memcpy(acl_ + sizeof acl, &header, sizeof header);
+    std::memcpy(acl_ + sizeof acl + sizeof header, &mask, sizeof mask);
+    std::memcpy(acl_ + sizeof acl + sizeof header + sizeof mask, &everyone,
+                sizeof everyone);
+    descriptor_ = {SECURITY_DESCRIPTOR_REVISION,
+                   0,
+                   SE_DACL_PRESENT,
+                   nullptr,
+                   nullptr,
+                   nullptr,
+                   reinterpret_cast<PACL>(acl_)};
+    attributes_ = {sizeof attributes_, &descriptor_, FALSE};
+  }
+  EveryoneMayTakeTurns(const EveryoneMayTakeTurns&) = delete;
+  EveryoneMayTakeTurns& operator=(const EveryoneMayTakeTurns&) = delete;
+
+  SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+
+ private:
+  static constexpr WORD kAceSize =
+      sizeof(ACE_HEADER) + sizeof(ACCESS_MASK) + sizeof(SID);
+  alignas(DWORD) unsigned char acl_[sizeof(ACL) + kAceSize];
+  SECURITY_DESCRIPTOR descriptor_;
+  SECURITY_ATTRIBUTES attributes_;
+};
+
+// A mutex in the namespace of every session of the machine, which every
+// user may wait for and release: runs of two users logged on at once, or
+// of a service, take turns too.
+HANDLE machine_mutex(const std::wstring& identity) {
+  constexpr DWORD kAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+  EveryoneMayTakeTurns everyone;
+  const std::wstring name = L"quickchat-folder-" + identity;
+  HANDLE mutex = CreateMutexExW(everyone.attributes(),
+                                (L"Global\\" + name).c_str(), 0, kAccess);
+  // A process that may not make objects for the whole machine (a Store
+  // app, one in a sandbox) takes turns with its own session alone.
+  if (mutex == nullptr)
+    mutex = CreateMutexExW(nullptr, (L"Local\\" + name).c_str(), 0, kAccess);
+  return mutex;
+}
+
+}  // namespace
+
+// A folder cannot be locked itself, nor can a handle of it be waited for:
+// the lock is a mutex named for the folder's identity, which the system
+// releases when its holder ends.
+FolderLock::Result FolderLock::prepare(const std::string& folder) {
+  const HANDLE handle =
+      CreateFileW(system_path(folder).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? Result::kMissing
+               : Result::kFailed;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const bool is_folder =
+      known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  std::wstring identity;
+  if (is_folder) identity = folder_identity(handle);
+  CloseHandle(handle);
+  if (known && !is_folder) return Result::kMissing;
+  if (identity.empty()) return Result::kFailed;
+  mutex_ = machine_mutex(identity);
   if (mutex_ == nullptr) return Result::kFailed;
-  identity_ = utf8(name);
+  identity_ = utf8(identity);
   return Result::kReady;
 }
 
