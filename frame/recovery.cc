@@ -108,6 +108,10 @@ bool Recovery::take_over(const std::vector<Leftover>& files, EndedRun& run) {
     if (taken == Taken::kUnknown) unknown.push_back(leftover.path);
     complete_or_aside = complete_or_aside || leftover.stage != Stage::kWriting;
     run.files.push_back(leftover);
+    // Set-aside files are nobody's to hold (a run looks at them only in its
+    // turn), and a handle on one would keep the target that it is a second
+    // name of from being replaced on Windows: it is only looked at.
+    if (leftover.stage == Stage::kSetAside) file->release();
     run.held.push_back(std::move(file));
   }
   if (unknown.empty()) return true;
@@ -170,12 +174,10 @@ void Recovery::keep_earlier_targets(EndedRun& run) {
         !os::may_rename(target))
       continue;
     std::string name = staged_name(target, run.token, Stage::kSetAside);
-    auto file = std::make_unique<os::HeldFile>();
     if (os::link_file(target, name) != os::Linked::kLinked) continue;
-    if (file->take_over(name) != os::HeldFile::Taken::kTaken) continue;
     kept.insert(target);
     run.files.push_back({std::move(name), target, Stage::kSetAside});
-    run.held.push_back(std::move(file));
+    run.held.push_back(std::make_unique<os::HeldFile>());
   }
 }
 
@@ -187,7 +189,7 @@ void Recovery::roll_back(EndedRun& run) {
     const Leftover& file = run.files[i];
     if (file.stage != Stage::kSetAside) continue;
     touched_.insert(folder_of(file.path));
-    if (!run.held[i]->rename(file.target, true)) {
+    if (!os::replace_file(file.path, file.target)) {
       result_.problems.push_back(
           {Problem::Kind::kKeptAside, file.target, file.path});
       result_.settled = false;
@@ -206,8 +208,8 @@ void Recovery::drop_set_aside(EndedRun& run) {
     const Leftover& file = run.files[i];
     touched_.insert(folder_of(file.path));
     if (os::exists(file.target)) {
-      if (!run.held[i]->remove()) not_removed(file.path);
-    } else if (!run.held[i]->rename(file.target, false)) {
+      if (!os::remove_file(file.path)) not_removed(file.path);
+    } else if (!os::rename_exclusively(file.path, file.target)) {
       result_.problems.push_back(
           {Problem::Kind::kKeptAside, file.target, file.path});
       result_.settled = false;
@@ -219,7 +221,10 @@ void Recovery::remove(EndedRun& run, Stage stage) {
   for (std::size_t i = 0; i < run.files.size(); ++i) {
     if (run.files[i].stage != stage) continue;
     touched_.insert(folder_of(run.files[i].path));
-    if (!run.held[i]->remove() && os::exists(run.files[i].path))
+    const bool removed = run.held[i]->held()
+                             ? run.held[i]->remove()
+                             : os::remove_file(run.files[i].path);
+    if (!removed && os::exists(run.files[i].path))
       not_removed(run.files[i].path);
   }
 }

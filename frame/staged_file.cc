@@ -154,17 +154,18 @@ bool StagedFile::put_back() {
     return !placed_;
   }
   if (linked_ && !placed_) return drop_set_aside();  // it never left
+  // The new file in place is the target now, which no run takes for a
+  // leftover: the run lets go of it, so that on Windows, where a file held
+  // unshared cannot be replaced, the earlier one may take its place.
+  if (placed_) temporary_->release();
   const bool put = placed_ ? os::replace_file(backup_, file_path_)
                            : os::rename_exclusively(backup_, file_path_);
   if (!put) {
-    if (placed_ && temporary_->remove()) placed_ = false;
+    if (placed_ && os::remove_file(file_path_)) placed_ = false;
     if (placed_ || os::link_file(backup_, file_path_) != os::Linked::kLinked)
       return false;
     os::remove_file(backup_);
   }
-  // The new file that stood there is gone: the name that the run held is
-  // the earlier target's now, and stays.
-  if (placed_) temporary_->release();
   placed_ = false;
   backup_.clear();
   linked_ = false;
