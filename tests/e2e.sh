@@ -198,7 +198,7 @@ tool-folder-is-scripts)
   example
   mv "$tool"/* "$host/scripts/"
   tool=$host/scripts
-  run timeout 60 -- Tolvane quickchats.txt
+  run timeout 30 -- Tolvane quickchats.txt
   expect_status 0
   expect_err ""
   expect_same_file "$tool/quickchat.cs" "$here/golden/quickchat.cs"
