@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "frame/commit.h"
@@ -174,6 +175,51 @@ TEST(KeyMaps, EntriesLongerThanTheBufferAreTheSame) {
               br + "0: a\r\n" + br + "1: " + shown + "\r\n" + br + "2: b\r\n")
         << html;
   }
+}
+
+// Entries of hundreds of markup bytes each, over many buffers of the
+// maps, so that lines of many lengths land at many distances from the end
+// of a buffer: every byte is what a plain escape of T gives.
+TEST(KeyMaps, HtmlEntriesFullOfMarkupOverManyBuffers) {
+  std::string definitions, fkeys, numpad;
+  const auto escaped = [](const std::string& t) {
+    std::string shown;
+    for (char c : t)
+      shown += c == '&'   ? "&amp;"
+               : c == '<' ? "&lt;"
+               : c == '>' ? "&gt;"
+                          : std::string(1, c);
+    return shown;
+  };
+  constexpr int kEntries = 5000;  // about 12 MB of each map
+  for (int i = 0; i < kEntries; ++i) {
+    // Mostly '&', the longest entity, and a few of every other kind.
+    std::string t(static_cast<std::size_t>(300 + i * 37 % 500), '&');
+    t[static_cast<std::size_t>(i) % t.size()] = "<>x"[i % 3];
+    definitions += "\"" + t + "\" \"w\"\n";
+    fkeys +=
+        "<BR>" + std::string(fkey_code(i).view()) + ": " + escaped(t) + "\r\n";
+    numpad += "<BR>" + std::string(numpad_code(i).view()) + ": " + escaped(t) +
+              "\r\n";
+  }
+  ASSERT_GT(fkeys.size(), 40 * frame::OutputFile::kBufferSize);
+  auto fixture = generator_fixture();
+  ASSERT_EQ(fixture.run(definitions, {"-html"}).outcome.status, 0);
+  const auto body = [](const std::string& map) {
+    const std::size_t from = map.find(kColumns) + std::strlen(kColumns);
+    return map.substr(from, map.rfind("</FONT>") - from);
+  };
+  // The first byte that differs, rather than megabytes of both.
+  const auto first_difference = [](const std::string& a, const std::string& b) {
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<std::size_t>(at.first - a.begin());
+  };
+  const std::string fkeys_written = body(fixture.tool_file("MapFKeys.html"));
+  const std::string numpad_written = body(fixture.tool_file("MapNumpad.html"));
+  EXPECT_EQ(first_difference(fkeys_written, fkeys), fkeys.size());
+  EXPECT_EQ(fkeys_written.size(), fkeys.size());
+  EXPECT_EQ(first_difference(numpad_written, numpad), numpad.size());
+  EXPECT_EQ(numpad_written.size(), numpad.size());
 }
 
 }  // namespace

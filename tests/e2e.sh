@@ -172,6 +172,49 @@ brimmet-roundtrip)
   grep -qF '$qcT[0]="Hello!"; $qcW[0]="hello";' "$host/scripts/quickchat.cs" ||
     fail "the round trip lost the entry"
   ;;
+other-names-kept)
+  # A user's files beside the outputs whose names are near the programs'
+  # own, TARGET.TOKEN.tmp, .new or .old with a token of twelve lowercase
+  # hex digits, but not of that form: letters past f, capitals, a token
+  # too short or too long, another ending or separator. Every run keeps
+  # them byte for byte, while it does remove a real leftover of an ended run.
+  example
+  printf 'Say("Team",2,"Hello!","hello");\n' >"$in/script.cs"
+  names="beforeupdate.old mybackup2024.tmp 0123456789ag.new ABCDEF012345.tmp 0123456789AB.old
+    0123456789a.tmp 0123456789abc.new 0123456789ab.bak 0123456789ab.tmp.x 0123456789ab.TMP
+    0123456789ab.tmpx .0123456789ab.tmp 0123456789ab..old"
+  targets="scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt Tolvane/MapFKeys.html
+    Tolvane/MapNumpad.html Tolvane/Brimmet.txt"
+  for target in $targets; do
+    for name in $names; do echo "the user's own $name" >"$host/$target.$name"; done
+    echo "half" >"$host/$target.5eed00000001.tmp"
+  done
+  for form in "Tolvane quickchats.txt" "Tolvane -html quickchats.txt" "Brimmet script.cs"; do
+    run -- $form
+    expect_status 0
+    expect_err ""
+  done
+  for target in $targets; do
+    for name in $names; do
+      [ "$(cat "$host/$target.$name" 2>/dev/null)" = "the user's own $name" ] || fail "$target.$name was removed or changed"
+    done
+    expect_no_file "$host/$target.5eed00000001.tmp"
+  done
+  ;;
+tool-folder-is-scripts)
+  # The programs put in the scripts folder itself: the tool folder and
+  # the scripts folder are one folder, which the run takes its turn on
+  # once, and the run ends with its outputs there.
+  example
+  mv "$tool"/* "$host/scripts/"
+  tool=$host/scripts
+  run timeout 30 -- Tolvane quickchats.txt
+  expect_status 0
+  expect_err ""
+  expect_same_file "$tool/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
+  expect_same_file "$tool/MapNumpad.txt" "$here/golden/MapNumpad.txt"
+  ;;
 target-held-open)  # Windows only
   # Another program holds the numpad map open for good, as an editor on
   # Windows does: the run waits for it as long as it may, then replaces
@@ -339,6 +382,27 @@ other-names)  # Windows only
   pkill -CONT -f "Tolvane$exe slow.txt"
   stop_slow
   wait "$pid" || fail "the first run failed: $(cat "$work/err")"
+  ;;
+killed-while-another-waits)  # Windows only
+  # A run ended outright (End task: here SIGKILL to the Windows process)
+  # while another waits for its turn: the waiting run takes its turn, puts
+  # right what the killed run left and ends well.
+  example
+  start_slow Tolvane slow.txt --default-signal=INT
+  pkill -STOP -f "$tool/Tolvane$exe slow.txt" || fail "no run to stop"
+  (cd "$in" && exec "${runner[@]}" "$tool/Tolvane$exe" quickchats.txt >"$work/out2" 2>"$work/err2" </dev/null) &
+  second=$!
+  for _ in $(seq 100); do [ -s "$work/err2" ] && break; sleep 0.1; done
+  grep -q "Waiting for another run in" "$work/err2" || fail "the second run did not wait: $(cat "$work/err2")"
+  pkill -KILL -f "$tool/Tolvane$exe slow.txt" || fail "no run to kill"
+  wait "$pid"
+  stop_slow
+  wait "$second"
+  status=$? err=$(tr -d '\r' <"$work/err2")
+  expect_status 0
+  [ "$(grep -vc "Waiting for another run in" <<<"$err")" = 0 ] || fail "the second run said: $err"
+  expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+  expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
   expect_no_leftovers
   ;;
 live-beside)  # Windows only

@@ -29,6 +29,15 @@ expect_temporary_names() {
   done
 }
 
+# Every name of the runs' own forms, .new included, under the folders
+# given.
+run_files() { find "$@" -name '*.tmp' -o -name '*.new' -o -name '*.old' | sort; }
+expect_no_run_files() {
+  local left
+  left=$(run_files "$@")
+  [ -z "$left" ] || fail "left behind: $left"
+}
+
 case $CASE_NAME in
 
 partial-commit-bind-mount)
@@ -773,6 +782,204 @@ link-into-another-folder)
   [ -L "$host/scripts/quickchat.cs" ] && [ -L "$work/other/scripts/quickchat.cs" ] || fail "a link was replaced"
   left=$(find "$work/shared" "$tool" "$work/other" -name '*.tmp' -o -name '*.new' -o -name '*.old')
   [ -z "$left" ] || fail "left behind: $left"
+  ;;
+failed-commit-killed)
+  # A commit that fails at one of its renames (EIO) undoes what it did,
+  # and the run is killed right after, as it removes what is left of its
+  # files: it must have left no complete new set behind, so the next run,
+  # in the other form of the key maps, keeps the earlier plain maps. Each
+  # rename that fails the run in a copy of the host folder of its own.
+  good_runs
+  new_definitions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  renames=rename,renameat,renameat2
+  killed_after_failure() {
+    local n=$1 h=$work/fail-$1
+    cp -a "$host" "$h"
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=$renames -e inject=$renames:error=EIO:when=$n \
+        "$h/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null)
+    # A rename whose failure the commit gets over, or one that is never
+    # made, is no case here.
+    [ $? = 255 ] || { rm -rf "$h"; return; }
+    rm -rf "$h" && cp -a "$host" "$h"
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=$renames,unlink,unlinkat \
+        -e inject=$renames:error=EIO:when=$n -e inject=unlink,unlinkat:signal=KILL:when=1 \
+        "$h/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null)
+    echo $? >"$h.killed"
+    (cd "$in" && "$h/Tolvane/Tolvane" -html quickchats.txt >/dev/null 2>"$h.next" </dev/null)
+    echo $? >"$h.next-status"
+  }
+  for n in $(seq 1 12); do killed_after_failure "$n" & done
+  wait
+  cases=0
+  for n in $(seq 1 12); do
+    h=$work/fail-$n
+    [ -e "$h" ] || continue
+    cases=$((cases + 1))
+    [ "$(cat "$h.killed")" = 137 ] || fail "after rename $n failed the run was not killed in its undo: $(cat "$h.killed")"
+    [ "$(cat "$h.next-status")" = 0 ] || fail "after rename $n failed the next run failed: $(cat "$h.next")"
+    for map in MapFKeys.txt MapNumpad.txt; do
+      cmp -s "$h/Tolvane/$map" "$work/before/Tolvane/$map" ||
+        fail "after rename $n failed and the run was killed, $map is no longer the earlier one"
+    done
+    expect_no_run_files "$h"
+  done
+  [ "$cases" -ge 3 ] || fail "only $cases renames failed the run"
+  ;;
+
+linked-outputs-after-kills)
+  # Outputs that are links into another folder, one relative, one
+  # absolute: a run killed with its temporaries written, and killed at
+  # each of the renames and links of its commit, leaves its files beside
+  # the files behind the links. The next run finds them there and puts
+  # them right: nothing of the runs' own is left anywhere, and the links
+  # stay. Each kill point in a copy of the host folder of its own.
+  good_runs
+  mkdir "$host/elsewhere"
+  mv "$tool/MapFKeys.txt" "$host/elsewhere/keys.txt"
+  ln -s ../elsewhere/keys.txt "$tool/MapFKeys.txt"
+  new_definitions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  kill_at() {
+    local call=$1 k=$2 h=$work/kill-$1-$2
+    cp -a "$host" "$h"
+    mv "$h/scripts/quickchat.cs" "$h/elsewhere/chat.cs"
+    ln -s "$h/elsewhere/chat.cs" "$h/scripts/quickchat.cs"
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=$call -e inject=$call:signal=KILL:when=$k \
+        "$h/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null)
+    echo $? >"$h.killed"
+    run_files "$h" >"$h.left"
+    (cd "$in" && "$h/Tolvane/Tolvane" quickchats.txt >/dev/null 2>"$h.next" </dev/null)
+    echo $? >"$h.next-status"
+  }
+  points="fsync:1"
+  for k in $(seq 1 9); do points="$points rename:$k renameat2:$k link:$k"; done
+  for point in $points; do kill_at "${point%:*}" "${point#*:}" & done
+  wait
+  killed=0
+  for point in $points; do
+    h=$work/kill-${point%:*}-${point#*:}
+    [ "$(cat "$h.killed")" = 137 ] || continue
+    killed=$((killed + 1))
+    grep -q elsewhere "$h.left" && echo "$point" >>"$work/left-behind-links"
+    [ "$(cat "$h.next-status")" = 0 ] && [ ! -s "$h.next" ] ||
+      fail "killed at $point, the next run said: $(cat "$h.next")"
+    expect_no_run_files "$h"
+    [ -L "$h/Tolvane/MapFKeys.txt" ] && [ -L "$h/scripts/quickchat.cs" ] || fail "killed at $point, a link was replaced"
+    expect_same_file "$h/elsewhere/keys.txt" "$here/golden/MapFKeys.txt"
+    expect_same_file "$h/elsewhere/chat.cs" "$here/golden/quickchat.cs"
+  done
+  [ -s "$work/left-behind-links" ] && [ "$killed" -ge 5 ] ||
+    fail "of $killed kill points none left files behind the links"
+  ;;
+
+second-run-in-commit)
+  # A second run started while the first is in its commit (strace slows
+  # each of its renames and links): from the same tool folder, or from
+  # another tool folder on the same scripts folder. The second waits for
+  # its turn and says so; the first ends well, and the outputs in place
+  # come from one run or the other, with nothing left behind.
+  good_runs
+  other=$host/Other
+  mkdir "$other" && cp "$T" "$tool/Tolvane.cs" "$other/"
+  printf '"first" "run"\n' >"$in/first.txt"
+  printf '"second" "run"\n' >"$in/second.txt"
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  slow=rename,renameat,renameat2,link,linkat
+  for second_tool in "$tool" "$other"; do
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=$slow -e inject=$slow:delay_exit=700000 \
+        "$T" first.txt >"$work/out1" 2>"$work/err1" </dev/null) &
+    first=$!
+    # In its commit: an earlier script set aside.
+    for _ in $(seq 600); do
+      compgen -G "$host/scripts/quickchat.cs.*.old" >/dev/null && break
+      sleep 0.05
+    done
+    compgen -G "$host/scripts/quickchat.cs.*.old" >/dev/null || fail "the first run never came to its commit"
+    (cd "$in" && exec "$second_tool/Tolvane" second.txt >"$work/out2" 2>"$work/err2" </dev/null)
+    status2=$?
+    wait "$first"
+    status1=$?
+    said1=$(cat "$work/err1") said2=$(cat "$work/err2")
+    row="second run in ${second_tool#"$host/"}"
+    [ "$status1" = 0 ] && [ -z "$said1" ] || fail "$row: the first run ended with $status1: $said1"
+    [ "$status2" = 0 ] || fail "$row: the second run ended with $status2: $said2"
+    [ "$said2" = "$second_tool/Tolvane: Waiting for another run in $host/scripts." ] ||
+      [ "$said2" = "$second_tool/Tolvane: Waiting for another run in $second_tool." ] ||
+      fail "$row: the second run did not wait for the first: '$said2'"
+    grep -qF '$qcT[0]="second";' "$host/scripts/quickchat.cs" || fail "$row: the script is not the second run's"
+    for map in "$second_tool/MapFKeys.txt" "$second_tool/MapNumpad.txt"; do
+      [ "$(head -1 "$map")" = "$(head -1 "$host/scripts/quickchat.cs")" ] || fail "$row: $map is not the second run's"
+    done
+    expect_no_run_files "$tool" "$other" "$host/scripts"
+  done
+  ;;
+
+no-rename-noreplace)
+  # A file system without renameat2's RENAME_NOREPLACE (EINVAL, as some
+  # network and FUSE file systems give): runs over existing outputs work
+  # as anywhere else and leave nothing behind.
+  good_runs
+  new_definitions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  cp -a "$host" "$work/reference"
+  (cd "$in" && "$work/reference/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null) || fail "the reference run failed"
+  for definitions in new.txt quickchats.txt; do
+    (cd "$in" && strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL \
+        "$T" $definitions >"$work/out" 2>"$work/err" </dev/null)
+    status=$? err=$(cat "$work/err")
+    expect_status 0
+    expect_err ""
+    expect_no_run_files "$tool" "$host/scripts"
+    if [ $definitions = new.txt ]; then
+      for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+        expect_same_file "$host/$output" "$work/reference/$output"
+      done
+    else
+      expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+      expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
+    fi
+  done
+  ;;
+
+leftovers-not-settled)
+  # What an ended run left cannot be settled: its temporary cannot be
+  # removed (unlink fails with EIO), or its complete set cannot be put in
+  # place (its first rename fails). The run says which file, with the
+  # long pause, so that the message stays on the screen to be read.
+  good_runs
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  token=5eed00000001
+  for row in tolvane-temporary brimmet-temporary tolvane-set; do
+    case $row in
+      tolvane-temporary)
+        program=Tolvane args=quickchats.txt left=$host/scripts/quickchat.cs.$token.tmp said="Can't remove $left."
+        echo "half" >"$left"
+        inject=(-e trace=unlink,unlinkat -e inject=unlink,unlinkat:error=EIO) ;;
+      brimmet-temporary)
+        program=Brimmet args=script.cs left=$tool/Brimmet.txt.$token.tmp said="Can't remove $left."
+        echo "half" >"$left"
+        inject=(-e trace=unlink,unlinkat -e inject=unlink,unlinkat:error=EIO) ;;
+      tolvane-set)
+        program=Tolvane args=quickchats.txt left= said="$host/scripts/quickchat.cs"
+        for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+          cp "$host/$output" "$host/$output.$token.new"
+        done
+        inject=(-e trace=rename,renameat -e inject=rename,renameat:error=EIO:when=1) ;;
+    esac
+    start=$(date +%s%N)
+    (cd "$in" && strace -f -qq -o /dev/null "${inject[@]}" "$tool/$program" $args >"$work/out" 2>"$work/err" </dev/null)
+    status=$? err=$(cat "$work/err") ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    grep -qF -- "$said" <<<"$err" || fail "$row: stderr does not name '$said': $err"
+    [ "$ms" -ge 5000 ] || fail "$row: ran $ms ms, expected the long pause"
+    [ -z "$left" ] || [ -e "$left" ] || fail "$row: $left is gone"
+    rm -f "$left"
+    # The next run settles what is left.
+    run -- $program $args
+    expect_status 0
+    expect_err ""
+    expect_no_run_files "$tool" "$host/scripts"
+  done
   ;;
 
 *)
