@@ -87,7 +87,7 @@ bool LineReader::next_in_block(std::string_view& line) {
       std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine + 1);
   char* const lf = static_cast<char*>(std::memchr(pos_, '\n', n));
   if (lf == nullptr) return false;
-  std::size_t size = lf - pos_;
+  std::size_t size = static_cast<std::size_t>(lf - pos_);
   if (size > 0 && lf[-1] == '\r') --size;
   if (size >= kMaxLine) return false;  // it arrives in pieces
   pos_[size++] = '\n';
@@ -111,7 +111,8 @@ bool LineReader::next_in_pieces(std::string_view& line) {
     const std::size_t n =
         std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine - size);
     const char* lf = static_cast<const char*>(std::memchr(pos_, '\n', n));
-    const std::size_t take = lf != nullptr ? lf - pos_ : n;
+    const std::size_t take =
+        lf != nullptr ? static_cast<std::size_t>(lf - pos_) : n;
     std::memcpy(line_ + size, pos_, take);
     size += take;
     pos_ += take;

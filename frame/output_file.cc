@@ -122,7 +122,8 @@ void OutputFile::write(std::string_view text) {
       append(text.data(), text.size());
       return;
     }
-    const std::size_t head = static_cast<const char*>(lf) - text.data();
+    const auto head =
+        static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
     append(text.data(), head);
     append("\r\n", 2);
     text.remove_prefix(head + 1);

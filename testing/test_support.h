@@ -119,7 +119,7 @@ class ProgramFixture {
  public:
   using Files =
       std::initializer_list<std::pair<std::string_view, std::string_view>>;
-  ProgramFixture(RunFunction run, std::string_view program,
+  ProgramFixture(RunFunction program_run, std::string_view program,
                  std::string_view input_name, Files tool_files = {});
 
   // Writes the input file and runs the program on it, after `options`.
