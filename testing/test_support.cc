@@ -179,6 +179,13 @@ RunResult run_program(RunFunction run, const std::vector<std::string>& args) {
   return result;
 }
 
+Padded::Padded(std::string_view text, char padding) : size_(text.size()) {
+  if (text.size() > frame::kMaxPaddedSize)
+    throw std::length_error("longer than padded text may be");
+  bytes_.assign(text);
+  bytes_.append(frame::kPadding, padding);
+}
+
 std::string generated_from(std::string_view input, std::string_view label) {
   return "// Generated from " + std::string(input) + " by " +
          std::string(label) + "\r\n";
