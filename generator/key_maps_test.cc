@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "frame/commit.h"
-#include "generator_fixture.h"
 #include "html_text.h"
+#include "testing/generator_fixture.h"
 
 namespace tolvane {
 namespace {
