@@ -3,15 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/commit.h"
-#include "frame/generated_from.h"
-#include "frame/input_file.h"
-#include "frame/line_reader.h"
-#include "frame/output_file.h"
-#include "frame/padded_text.h"
-#include "frame/paths.h"
-#include "frame/quoted_pair.h"
-#include "frame/recovery.h"
+#include "frame/frame.h"
 
 namespace brimmet {
 

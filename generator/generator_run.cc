@@ -7,13 +7,7 @@
 
 #include "command_line.h"
 #include "definition_reader.h"
-#include "frame/commit.h"
-#include "frame/input_file.h"
-#include "frame/line_reader.h"
-#include "frame/output_file.h"
-#include "frame/paths.h"
-#include "frame/recovery.h"
-#include "frame/turns.h"
+#include "frame/frame.h"
 #include "key_maps.h"
 #include "quickchat_script.h"
 
