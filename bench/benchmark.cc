@@ -74,7 +74,9 @@ struct Job {
   std::vector<Sample> samples;
 };
 
-double seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 // Writes all of `size` bytes to `fd`.
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -296,8 +298,8 @@ void print_row(const Job& job, std::uint64_t input_bytes, const Job* copy,
                const Job* tee, double target) {
   const Figures f = figures(job);
   std::printf("%-22s %8.3f %8.3f %8.3f %8.3f %7.0f %9ld", job.name.c_str(),
-              f.cpu, f.least, f.user, f.sys, input_bytes / kMB / f.cpu,
-              f.max_rss_kib);
+              f.cpu, f.least, f.user, f.sys,
+              static_cast<double>(input_bytes) / kMB / f.cpu, f.max_rss_kib);
   if (copy != nullptr) {
     const double ratio = f.least / figures(*copy).least;
     std::printf("   %5.2fx  %5.2fx  (target %.1fx: %s)", ratio,
@@ -333,7 +335,9 @@ void speed(const Options& options, const std::string& work, const Host& host,
   std::printf(
       "Inputs: definition file %.1f MB (%llu lines), script %.1f MB "
       "(%llu lines), CR LF, fixed seed\n",
-      d.bytes / kMB, static_cast<unsigned long long>(d.lines), s.bytes / kMB,
+      static_cast<double>(d.bytes) / kMB,
+      static_cast<unsigned long long>(d.lines),
+      static_cast<double>(s.bytes) / kMB,
       static_cast<unsigned long long>(s.lines));
 
   Job copy3 = copy_limit(work, definitions, 3, false);

@@ -3,15 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/commit.h"
-#include "frame/generated_from.h"
-#include "frame/input_file.h"
-#include "frame/line_reader.h"
-#include "frame/output_file.h"
-#include "frame/padded_text.h"
-#include "frame/paths.h"
-#include "frame/quoted_pair.h"
-#include "frame/recovery.h"
+#include "frame/frame.h"
 
 namespace brimmet {
 
@@ -29,16 +21,14 @@ bool wants_usage(const std::vector<std::string>& args) {
   return args.size() < 2 || (args[1].size() >= 2 && args[1][1] == '?');
 }
 
-// Neither T nor W holds a line feed: each lies between quotes on one line,
-// a line from the reader, which may be read frame::kPadding bytes past its
-// end, so that T and W are copied in moves of a fixed size. The line is
-// built in the list's buffer, in room for all of it and for those moves,
-// which a line of the reader never exceeds.
+// Neither T nor W holds a line feed: each lies between quotes on one line.
+// The line is built in the list's buffer, in room for all of it, with T
+// and W in fixed-size moves; padded texts are never too long for it.
 void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
   constexpr std::string_view kSay = "Say(\"Everybody\",1,\"", kComma = "\",\"",
                              kEnd = "\");\r\n";
   static_assert(kSay.size() + kComma.size() + kEnd.size() +
-                    frame::LineReader::kMaxLine + 1 + frame::kPadding <=
+                    2 * frame::kMaxPaddedSize + frame::kPadding <=
                 frame::OutputFile::kMaxRoom);
   char* to = list.room(kSay.size() + kComma.size() + kEnd.size() +
                        pair.t.size() + pair.w.size() + frame::kPadding);
@@ -63,7 +53,7 @@ class FilterRun {
   bool open_list();
   void write_preamble();
   bool filter_input();
-  void filter_line(std::string_view line);
+  void filter_line(frame::PaddedText line);
   bool close_list();
 
   std::string_view invocation_;
@@ -91,11 +81,10 @@ void FilterRun::write_preamble() {
   list_.write("\n");
 }
 
-void FilterRun::filter_line(std::string_view line) {
-  const auto say = line.find("Say(");
+void FilterRun::filter_line(frame::PaddedText line) {
+  const auto say = std::string_view(line).find("Say(");
   if (say == std::string_view::npos) return;
-  // The line is the reader's, which may be read past its end.
-  const auto pair = frame::extract_pair(line, say, 1, true);
+  const auto pair = frame::extract_pair(line, say, 1);
   if (pair) {
     write_fixed_form(list_, *pair);
     ++count_;
@@ -113,7 +102,7 @@ bool FilterRun::filter_input() {
     return false;
   }
   frame::LineReader reader(input.get());
-  std::string_view line;
+  frame::PaddedText line;
   while (reader.next(line) && !list_.failed()) filter_line(line);
   if (reader.failed()) {
     frame::report_read_failure(console_, invocation_, input_);

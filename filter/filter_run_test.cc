@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "generator/generator_fixture.h"
+#include "testing/generator_fixture.h"
 #include "testing/test_support.h"
 
 namespace brimmet {

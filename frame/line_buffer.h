@@ -7,8 +7,6 @@
 #include <memory>
 #include <string_view>
 
-#include "padded_text.h"
-
 namespace frame {
 
 // The buffer of one output: what is written reaches the stream in blocks
@@ -88,17 +86,11 @@ class LineBuffer {
 };
 
 // The steps of a line built in LineBuffer::room(): each copies its text to
-// `to` and returns the end of the copy.
+// `to` and returns the end of the copy; copy_padded() (padded_text.h) is
+// one of them, for a padded text, with kPadding bytes of room past it.
 inline char* place(char* to, std::string_view text) {
   std::memcpy(to, text.data(), text.size());
   return to + text.size();
-}
-
-// Copies `text` as place() does; when `padded`, the text may be read
-// kPadding bytes past its end and the room holds kPadding bytes past the
-// copy, so that it goes in fixed-size moves (copy_padded()).
-inline char* place_text(char* to, std::string_view text, bool padded) {
-  return padded ? copy_padded(to, text) : place(to, text);
 }
 
 // Copies the first `size` bytes of `block` by moving all N of them, a

@@ -73,8 +73,8 @@ bool LineReader::read_decoded_block() {
   return n != 0 || pos_ != end_;
 }
 
-bool LineReader::yield(std::string_view& line, std::size_t size, bool cut) {
-  line = std::string_view(line_, size);
+bool LineReader::yield(PaddedText& line, std::size_t size, bool cut) {
+  line = PaddedText(std::string_view(line_, size));
   cut_ = cut;
   return true;
 }
@@ -82,36 +82,37 @@ bool LineReader::yield(std::string_view& line, std::size_t size, bool cut) {
 // The common case: the whole line lies in the block and is handed out
 // where it lies, without a copy. The block is the reader's own, so the
 // line feed may be put over the carriage return before it.
-bool LineReader::next_in_block(std::string_view& line) {
+bool LineReader::next_in_block(PaddedText& line) {
   const std::size_t n =
       std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine + 1);
   char* const lf = static_cast<char*>(std::memchr(pos_, '\n', n));
   if (lf == nullptr) return false;
-  std::size_t size = lf - pos_;
+  std::size_t size = static_cast<std::size_t>(lf - pos_);
   if (size > 0 && lf[-1] == '\r') --size;
   if (size >= kMaxLine) return false;  // it arrives in pieces
   pos_[size++] = '\n';
-  line = std::string_view(pos_, size);
+  line = PaddedText(std::string_view(pos_, size));
   pos_ = lf + 1;
   cut_ = false;
   return true;
 }
 
-bool LineReader::next(std::string_view& line) {
+bool LineReader::next(PaddedText& line) {
   if (pos_ != end_ && next_in_block(line)) return true;
   return next_in_pieces(line);
 }
 
 // A line that the block ends in the middle of, or too long to be handed
 // out where it lies: its pieces are gathered in line_, up to the limit.
-bool LineReader::next_in_pieces(std::string_view& line) {
+bool LineReader::next_in_pieces(PaddedText& line) {
   std::size_t size = 0;
   for (;;) {
     if (pos_ == end_ && !fill()) return last_line(line, size);
     const std::size_t n =
         std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine - size);
     const char* lf = static_cast<const char*>(std::memchr(pos_, '\n', n));
-    const std::size_t take = lf != nullptr ? lf - pos_ : n;
+    const std::size_t take =
+        lf != nullptr ? static_cast<std::size_t>(lf - pos_) : n;
     std::memcpy(line_ + size, pos_, take);
     size += take;
     pos_ += take;
@@ -130,7 +131,7 @@ bool LineReader::next_in_pieces(std::string_view& line) {
 // A line that reached the limit. A carriage return and line feed that
 // straddle it become one line feed, which still fits; else the line so
 // far is a piece without terminator.
-bool LineReader::piece_at_limit(std::string_view& line) {
+bool LineReader::piece_at_limit(PaddedText& line) {
   if (line_[kMaxLine - 1] == '\r') {
     if (pos_ == end_) fill();
     if (pos_ != end_ && *pos_ == '\n') {
@@ -146,7 +147,7 @@ bool LineReader::piece_at_limit(std::string_view& line) {
 // The input ended with `size` bytes of a line gathered. A last line that
 // lacks its terminator is given one; after a piece cut at the limit that
 // line is the terminator alone.
-bool LineReader::last_line(std::string_view& line, std::size_t size) {
+bool LineReader::last_line(PaddedText& line, std::size_t size) {
   if (failed_) return false;
   if (size == 0 && !cut_) return false;
   line_[size++] = '\n';

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #include "padded_text.h"
 #include "text_decoding.h"
@@ -24,12 +23,13 @@ namespace frame {
 class LineReader {
  public:
   static constexpr std::size_t kMaxLine = 2046;
+  static_assert(kMaxLine + 1 <= kMaxPaddedSize);
 
   explicit LineReader(std::FILE* in);
 
   // Sets `line` to the next line, valid until the next call; false at the
   // end of the input or after a read error.
-  bool next(std::string_view& line);
+  bool next(PaddedText& line);
 
   // True when reading stopped because the stream reported an error.
   bool failed() const { return failed_; }
@@ -39,11 +39,11 @@ class LineReader {
   bool read_block();
   void start_text();
   bool read_decoded_block();
-  bool next_in_block(std::string_view& line);
-  bool next_in_pieces(std::string_view& line);
-  bool piece_at_limit(std::string_view& line);
-  bool last_line(std::string_view& line, std::size_t size);
-  bool yield(std::string_view& line, std::size_t size, bool cut);
+  bool next_in_block(PaddedText& line);
+  bool next_in_pieces(PaddedText& line);
+  bool piece_at_limit(PaddedText& line);
+  bool last_line(PaddedText& line, std::size_t size);
+  bool yield(PaddedText& line, std::size_t size, bool cut);
 
   std::FILE* in_;
   std::unique_ptr<char[]> block_;  // the text that lines are cut from

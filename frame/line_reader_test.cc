@@ -19,7 +19,7 @@ std::vector<std::string> lines_of(const std::string& content) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   frame::LineReader reader(in);
   std::vector<std::string> lines;
-  std::string_view line;
+  frame::PaddedText line;
   while (reader.next(line)) lines.emplace_back(line);
   EXPECT_FALSE(reader.failed());
   std::fclose(in);
@@ -197,7 +197,7 @@ TEST(LineReader, EveryLineMayBeReadPaddingBytesPastItsEnd) {
     test_support::write_file(path, content);
     std::FILE* in = std::fopen(path.c_str(), "rb");
     frame::LineReader reader(in);
-    std::string_view line;
+    frame::PaddedText line;
     std::size_t lines = 0;
     std::string past;
     while (reader.next(line)) {

@@ -18,11 +18,45 @@ namespace frame {
 
 inline constexpr std::size_t kPadding = 64;
 
+// The most bytes that a padded text holds: a line of the LineReader, its
+// line feed included, fits. The writers size the room of an output line
+// by it, so that a line built of padded texts always fits in one room.
+inline constexpr std::size_t kMaxPaddedSize = 2047;
+
+// A view of text that may be read kPadding bytes past its end and holds at
+// most kMaxPaddedSize bytes. The type is the promise: who makes one vouches
+// for the bytes past its end, and whoever takes one may read them. It reads
+// as the plain text it views wherever a std::string_view is wanted.
+class PaddedText {
+ public:
+  // Empty, with padding of its own.
+  constexpr PaddedText() : text_(kNothing, 0) {}
+
+  // `text` is followed by kPadding bytes that may be read, and holds at
+  // most kMaxPaddedSize bytes.
+  constexpr explicit PaddedText(std::string_view text) : text_(text) {}
+
+  constexpr const char* data() const { return text_.data(); }
+  constexpr std::size_t size() const { return text_.size(); }
+  constexpr operator std::string_view() const { return text_; }
+
+  // A part of the text is padded too: past its end lie the rest of the
+  // text, then the padding.
+  constexpr PaddedText substr(std::size_t at, std::size_t size) const {
+    return PaddedText(text_.substr(at, size));
+  }
+
+ private:
+  static constexpr char kNothing[kPadding] = {};
+
+  std::string_view text_;
+};
+
 // Copies `text` to `to`, which has room for kPadding bytes past the copy,
 // and returns the end of the copy. Text of up to kPadding bytes, the most
 // of it, goes in four moves of 16 bytes, written out: one move of all 64
 // may be compiled into a string instruction, whose start is dear.
-inline char* copy_padded(char* to, std::string_view text) {
+inline char* copy_padded(char* to, PaddedText text) {
   std::memcpy(to, text.data(), 16);
   std::memcpy(to + 16, text.data() + 16, 16);
   std::memcpy(to + 32, text.data() + 32, 16);

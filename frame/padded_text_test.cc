@@ -47,7 +47,8 @@ TEST(PaddedText, CopyPaddedCopiesTheTextWhole) {
   for (int i = 0; i < 200 + 64; ++i) source += static_cast<char>('A' + i % 26);
   for (std::size_t size = 0; size <= 200; ++size) {
     std::string room(size + frame::kPadding, '.');
-    char* end = frame::copy_padded(room.data(), {source.data(), size});
+    char* end = frame::copy_padded(
+        room.data(), frame::PaddedText(std::string_view(source.data(), size)));
     ASSERT_EQ(end, room.data() + size);
     ASSERT_EQ(room.substr(0, size), source.substr(0, size)) << size;
   }

@@ -3,13 +3,15 @@
 
 #include <cstddef>
 #include <optional>
-#include <string_view>
+
+#include "padded_text.h"
 
 namespace frame {
 
+// T and W lie inside the line, so they are padded as the line is.
 struct QuotedPair {
-  std::string_view t;
-  std::string_view w;
+  PaddedText t;
+  PaddedText w;
 };
 
 // Finds T and W in `line` from `start` on: after skipping `skip` quoted
@@ -17,10 +19,9 @@ struct QuotedPair {
 // next; there is no escape, so neither string can hold a double quote.
 // Nothing outside the quotes is looked at. Returns nothing (a garbled
 // line) when the line holds too few quotes. The line is not changed, so a
-// garbled line can be reported as it was read. `padded`: the line may be
-// read kPadding bytes past its end (padded_text.h), as a LineReader's
-// lines may, and is searched in steps of a fixed size.
-std::optional<QuotedPair> extract_pair(std::string_view line, std::size_t start,
-                                       int skip, bool padded = false);
+// garbled line can be reported as it was read. The line is searched in
+// steps of a fixed size, into its padding.
+std::optional<QuotedPair> extract_pair(PaddedText line, std::size_t start,
+                                       int skip);
 
 }  // namespace frame

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "padded_text.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -27,10 +27,11 @@ TEST(QuotedPair, Extracts) {
       {"\"a\0b\" \"\xff\r\"\n"s, 0, 0, "a\0b"s, "\xff\r"},
   };
   for (const Case& c : cases) {
-    const auto pair = frame::extract_pair(c.line, c.start, c.skip);
+    const test_support::Padded line(c.line);
+    const auto pair = frame::extract_pair(line, c.start, c.skip);
     ASSERT_TRUE(pair) << c.line;
-    EXPECT_EQ(pair->t, c.t) << c.line;
-    EXPECT_EQ(pair->w, c.w) << c.line;
+    EXPECT_EQ(std::string_view(pair->t), c.t) << c.line;
+    EXPECT_EQ(std::string_view(pair->w), c.w) << c.line;
   }
 }
 
@@ -44,20 +45,29 @@ TEST(QuotedPair, TooFewQuotesIsGarbledAndLeavesTheLineAlone) {
       {"Say(\"a\",\"b\")\n", 1}, {"Say(\"a\",\"b\",\"c\n", 1},
   };
   for (const Case& c : cases) {
-    const std::string before = c.line;
-    EXPECT_FALSE(frame::extract_pair(c.line, 0, c.skip)) << c.line;
-    EXPECT_EQ(c.line, before);
+    const test_support::Padded line(c.line);
+    EXPECT_FALSE(frame::extract_pair(line, 0, c.skip)) << c.line;
+    EXPECT_EQ(std::string_view(line.text()), c.line);
   }
 }
 
 TEST(QuotedPair, StartBeyondTheLineIsGarbled) {
-  EXPECT_FALSE(frame::extract_pair("\"a\"\"b\"", 7, 0));
+  EXPECT_FALSE(frame::extract_pair(test_support::Padded("\"a\"\"b\""), 6, 0));
+  EXPECT_FALSE(frame::extract_pair(test_support::Padded("\"a\"\"b\""), 7, 0));
 }
 
-// A padded line is searched 64 bytes at a time: it must find what the
-// plain search finds, with quotes at the edges of those steps, in lines of
-// several steps, and none of those in the padding past the line's end.
-TEST(QuotedPair, PaddedLinesGiveWhatThePlainSearchGives) {
+// The positions of the quotes in `line` from `start` on, a byte at a time.
+std::vector<std::size_t> quotes_from(std::string_view line, std::size_t start) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = start; i < line.size(); ++i)
+    if (line[i] == '"') at.push_back(i);
+  return at;
+}
+
+// The line is searched 64 bytes at a time: it must find the quotes that a
+// count of them finds, with quotes at the edges of those steps, in lines
+// of several steps, and none of those in the padding, which is all quotes.
+TEST(QuotedPair, SearchInStepsFindsTheQuotesThatACountFinds) {
   const std::string x(200, 'x');
   std::vector<std::string> lines = {
       "\"Hi\" \"hello there\"\n",
@@ -71,19 +81,20 @@ TEST(QuotedPair, PaddedLinesGiveWhatThePlainSearchGives) {
       "\"T\"" + x + "\"W\"" + x + "\"more\""};
   for (std::size_t size = 60; size <= 68; ++size)
     lines.push_back("\"" + x.substr(0, size - 4) + "\"\"\"");
-  for (const std::string& line : lines) {
-    const std::string padded = line + std::string(frame::kPadding, '"');
-    const std::string_view view(padded.data(), line.size());
+  for (const std::string& text : lines) {
+    const test_support::Padded line(text);
     for (std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
       for (int skip = 0; skip <= 1; ++skip) {
-        const auto plain = frame::extract_pair(view, start, skip);
-        const auto fast = frame::extract_pair(view, start, skip, true);
-        ASSERT_EQ(fast.has_value(), plain.has_value()) << line;
-        if (!plain) continue;
-        EXPECT_EQ(fast->t.data(), plain->t.data()) << line;
-        EXPECT_EQ(fast->t.size(), plain->t.size()) << line;
-        EXPECT_EQ(fast->w.data(), plain->w.data()) << line;
-        EXPECT_EQ(fast->w.size(), plain->w.size()) << line;
+        const auto pair = frame::extract_pair(line, start, skip);
+        const std::vector<std::size_t> q = quotes_from(text, start);
+        const std::size_t first = 2 * static_cast<std::size_t>(skip);
+        ASSERT_EQ(pair.has_value(), q.size() >= first + 4) << text;
+        if (!pair) continue;
+        const char* const at = line.text().data();
+        EXPECT_EQ(pair->t.data(), at + q[first] + 1) << text;
+        EXPECT_EQ(pair->t.size(), q[first + 1] - q[first] - 1) << text;
+        EXPECT_EQ(pair->w.data(), at + q[first + 2] + 1) << text;
+        EXPECT_EQ(pair->w.size(), q[first + 3] - q[first + 2] - 1) << text;
       }
     }
   }

@@ -62,8 +62,9 @@ char* Utf16Decoder::decode(const char* in, std::size_t size, char* out) {
   if (odd_byte_pending_ && bytes != end) {
     const unsigned char pair[2] = {odd_byte_, *bytes++};
     odd_byte_pending_ = false;
-    out = unit(big_endian_ ? pair[0] << 8 | pair[1] : pair[1] << 8 | pair[0],
-               out);
+    const unsigned high = big_endian_ ? pair[0] : pair[1];
+    const unsigned low = big_endian_ ? pair[1] : pair[0];
+    out = unit(high << 8 | low, out);
   }
   const int first = big_endian_ ? 8 : 0, second = big_endian_ ? 0 : 8;
   for (; end - bytes >= 2; bytes += 2)

@@ -88,10 +88,10 @@ void Model::line(const std::string& l, bool verbose) {
   bool blank = true;
   for (char c : l) blank = blank && is_space(c);
   if (blank) return;
-  if (auto at = l.find("id="); at != std::string::npos) {
-    index = model_decimal(std::string_view(l).substr(at + 3));
-  } else if (auto at = l.find("fn="); at != std::string::npos) {
-    index = model_fkeys(std::string_view(l).substr(at + 3));
+  if (auto id = l.find("id="); id != std::string::npos) {
+    index = model_decimal(std::string_view(l).substr(id + 3));
+  } else if (auto fn = l.find("fn="); fn != std::string::npos) {
+    index = model_fkeys(std::string_view(l).substr(fn + 3));
   } else if (l[0] == '/') {
     fkeys += (html ? "<BR>" : "") + crlf(shown(l));
     numpad += (html ? "<BR>" : "") + crlf(shown(l));

@@ -1,11 +1,16 @@
-// The quoted pair extraction on any line, with both skip counts and any
-// start position. A successful extraction must give the quoted strings
-// that a plain count of the quotes finds; a garbled one must lack quotes.
+// The quoted pair extraction on any line that the line reader may give,
+// with both skip counts and any start position, searched as production
+// searches it: in steps of 64 bytes, into the line's padding. The model is
+// a plain count of the quotes, a byte at a time: a successful extraction
+// must give the quoted strings that it finds, a garbled one must lack
+// quotes. The padding is all quotes, which a search must not count.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "frame/padded_text.h"
 #include "frame/quoted_pair.h"
 #include "fuzz_support.h"
 
@@ -26,8 +31,9 @@ bool inside(std::string_view part, std::string_view line) {
          part.data() + part.size() <= line.data() + line.size();
 }
 
-void check_extraction(std::string_view line, std::size_t start, int skip) {
-  const auto pair = frame::extract_pair(line, start, skip);
+void check_extraction(frame::PaddedText padded, std::size_t start, int skip) {
+  const std::string_view line = padded;
+  const auto pair = frame::extract_pair(padded, start, skip);
   const std::vector<std::size_t> q = quotes_from(line, start);
   const std::size_t needed = 4 + 2 * static_cast<std::size_t>(skip);
   check(pair.has_value() == (q.size() >= needed),
@@ -35,8 +41,8 @@ void check_extraction(std::string_view line, std::size_t start, int skip) {
   if (!pair) return;
   check(inside(pair->t, line) && inside(pair->w, line),
         "T and W lie inside the line");
-  check(pair->t.find('"') == std::string_view::npos &&
-            pair->w.find('"') == std::string_view::npos,
+  check(std::string_view(pair->t).find('"') == std::string_view::npos &&
+            std::string_view(pair->w).find('"') == std::string_view::npos,
         "T and W hold no double quote");
   const std::size_t first = 2 * static_cast<std::size_t>(skip);
   const auto t_at = static_cast<std::size_t>(pair->t.data() - line.data());
@@ -52,15 +58,17 @@ void check_extraction(std::string_view line, std::size_t start, int skip) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the start position; the rest is the line, held in
-  // a buffer of its own size so that any read past it is caught.
-  const std::size_t line_size = size - 1;
-  std::vector<char> buffer(data + 1, data + size);
-  const std::string_view line(buffer.data(), line_size);
+  // The first byte picks the start position; the rest is the line, as long
+  // as a padded text may be, held with its padding in a buffer of their
+  // size, so that any read past the padding is caught.
+  const std::size_t line_size = std::min(size - 1, frame::kMaxPaddedSize);
+  std::vector<char> buffer(data + 1, data + 1 + line_size);
+  buffer.resize(line_size + frame::kPadding, '"');
+  const frame::PaddedText line(std::string_view(buffer.data(), line_size));
   const std::size_t start = data[0] % (line_size + 2);  // past the end too
   for (int skip = 0; skip <= 1; ++skip) check_extraction(line, start, skip);
   check(std::string_view(reinterpret_cast<const char*>(data) + 1, line_size) ==
-            line,
+            std::string_view(line),
         "the line is not changed");
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "filter/filter_run.h"
+#include "frame/line_reader.h"
 #include "frame/quoted_pair.h"
 #include "frame/run.h"
 #include "fuzz_support.h"
@@ -67,20 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       test_support::read_file(host.tool + "/Brimmet.txt");
   check(written == list, "every byte of T and W reaches Brimmet.txt");
   // The fixed forms are what the list is for: the generator, reading each
-  // as a Say statement, finds the same T and W in them. (A fixed form may
-  // follow the piece of an over-long garbled line on the same line.)
-  std::size_t found = 0;
+  // as a Say statement, finds the same T and W in them, each that its line
+  // reader gives as one line. (A fixed form may follow the piece of an
+  // over-long garbled line on the same line.)
   const std::string_view fixed = "Say(\"Everybody\",1,\"";
+  std::vector<std::pair<std::string, std::string>> whole;
+  for (const auto& [t, w] : pairs)
+    if (fixed.size() + t.size() + w.size() + 6 < frame::LineReader::kMaxLine)
+      whole.emplace_back(t, w);
+  std::size_t found = 0;
   for (std::size_t at = written.find(fixed);
-       at != std::string::npos && found < pairs.size();
+       at != std::string::npos && found < whole.size();
        at = written.find(fixed, at + 1)) {
     const std::size_t end = std::min(written.find("\r\n", at), written.size());
-    const std::string_view line(written.data() + at, end - at);
+    if (end - at >= frame::LineReader::kMaxLine) continue;
+    const test_support::Padded line(written.substr(at, end - at) + "\n");
     const auto pair = frame::extract_pair(line, 0, 1);
-    if (pair && pair->t == pairs[found].first && pair->w == pairs[found].second)
+    if (pair && std::string_view(pair->t) == whole[found].first &&
+        std::string_view(pair->w) == whole[found].second)
       ++found;
   }
-  check(found == pairs.size(), "each fixed form reads back as its T and W");
+  check(found == whole.size(), "each fixed form reads back as its T and W");
   for (const std::string& name : test_support::list_folder(host.tool))
     check(name.find(".tmp") == std::string::npos, "no temporary file left");
   return 0;

@@ -61,20 +61,21 @@ std::int32_t decimal_value(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-void DefinitionReader::read(std::string_view line, bool padded) {
-  if (is_blank(line)) return;
+void DefinitionReader::read(frame::PaddedText line) {
+  const std::string_view text = line;
+  if (is_blank(text)) return;
   std::string_view rest;
-  const IndexKey key = index_key(line, rest);
+  const IndexKey key = index_key(text, rest);
   if (key == IndexKey::kId) {
     index_ = decimal_value(rest);
   } else if (key == IndexKey::kFn) {
     index_ = fkey_value(rest);
-  } else if (line.front() == '/') {
-    maps_.comment(line);
-  } else if (line.front() == '.') {
+  } else if (text.front() == '/') {
+    maps_.comment(text);
+  } else if (text.front() == '.') {
     advance();
   } else {
-    entry(line, padded);
+    entry(line);
   }
 }
 
@@ -83,21 +84,23 @@ void DefinitionReader::advance() {
   index_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(index_) + 1u);
 }
 
-void DefinitionReader::entry(std::string_view line, bool padded) {
+void DefinitionReader::entry(frame::PaddedText line) {
   // A line that names Say is a Say statement, whose first quoted argument
   // is not part of the quickchat.
-  const auto say = line.find("Say");
-  const auto pair = say == npos ? frame::extract_pair(line, 0, 0, padded)
-                                : frame::extract_pair(line, say, 1, padded);
+  const auto say = std::string_view(line).find("Say");
+  const auto pair = say == npos ? frame::extract_pair(line, 0, 0)
+                                : frame::extract_pair(line, say, 1);
   if (!pair) {
     frame::report_garble(console_, outcome_, line);
     return;
   }
   // Each code is made once for all the outputs that show it.
   codes_.update(index_);
-  script_.assignment(codes_.numpad(), pair->t, pair->w, padded);
-  maps_.entry(codes_.fkey(), codes_.numpad(), pair->t, padded);
-  if (verbose_) console_.out << '"' << pair->t << "\" " << pair->w << '\n';
+  script_.assignment(codes_.numpad(), pair->t, pair->w);
+  maps_.entry(codes_.fkey(), codes_.numpad(), pair->t);
+  if (verbose_)
+    console_.out << '"' << std::string_view(pair->t) << "\" "
+                 << std::string_view(pair->w) << '\n';
   ++count_;
   advance();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame/padded_text.h"
 #include "frame/run.h"
 #include "key_codes.h"
 #include "key_maps.h"
@@ -36,10 +37,8 @@ class DefinitionReader {
         outcome_(outcome),
         verbose_(verbose) {}
 
-  // Reads one line. `padded`: the line may be read frame::kPadding bytes
-  // past its end, as a LineReader's lines may, so that it is searched in
-  // steps of a fixed size.
-  void read(std::string_view line, bool padded = false);
+  // Reads one line, as the LineReader gives it.
+  void read(frame::PaddedText line);
 
   // The number of entries written.
   std::int64_t count() const { return count_; }
@@ -48,7 +47,7 @@ class DefinitionReader {
   std::int32_t index() const { return index_; }
 
  private:
-  void entry(std::string_view line, bool padded);
+  void entry(frame::PaddedText line);
   void advance();
 
   QuickchatScript& script_;

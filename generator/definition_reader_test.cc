@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "generator_fixture.h"
+#include "testing/generator_fixture.h"
 
 namespace tolvane {
 namespace {

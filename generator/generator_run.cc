@@ -8,14 +8,7 @@
 
 #include "command_line.h"
 #include "definition_reader.h"
-#include "frame/commit.h"
-#include "frame/input_file.h"
-#include "frame/line_reader.h"
-#include "frame/links.h"
-#include "frame/output_file.h"
-#include "frame/paths.h"
-#include "frame/recovery.h"
-#include "frame/turns.h"
+#include "frame/frame.h"
 #include "key_maps.h"
 #include "quickchat_script.h"
 
@@ -149,11 +142,11 @@ bool GeneratorRun::copy_header() {
   if (!header) return report_cannot_open(path);
   if (settings_.verbose) console_.out << "Header Config:\n";
   frame::LineReader reader(header.get());
-  std::string_view line;
+  frame::PaddedText line;
   // A header that never ends (a device) stops with its output's failure.
   while (!script_file_.failed() && reader.next(line)) {
     script_.header_line(line);
-    if (settings_.verbose) console_.out << line;
+    if (settings_.verbose) console_.out << std::string_view(line);
   }
   if (reader.failed()) {
     frame::report_read_failure(console_, invocation_, path);
@@ -169,11 +162,9 @@ bool GeneratorRun::read_definitions() {
   DefinitionReader definitions(script_, maps_, console_, outcome_,
                                settings_.verbose);
   frame::LineReader reader(input.get());
-  std::string_view line;
-  // A failed write makes the run fail anyway, so reading stops with it. The
-  // reader's lines may be read past their end.
-  while (reader.next(line) && !any_output_failed())
-    definitions.read(line, true);
+  frame::PaddedText line;
+  // A failed write makes the run fail anyway, so reading stops with it.
+  while (reader.next(line) && !any_output_failed()) definitions.read(line);
   if (reader.failed()) {
     frame::report_read_failure(console_, invocation_, settings_.definition);
     return false;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "generator_fixture.h"
+#include "testing/generator_fixture.h"
 
 namespace tolvane {
 namespace {

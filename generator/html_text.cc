@@ -49,9 +49,10 @@ bool holds_markup(std::string_view text) {
     return markup_bits(load<std::uint32_t>(p) | load<std::uint32_t>(p + n - 4)
                                                     << 32) != 0;
   if (n == 0) return false;
-  return markup_bits(static_cast<unsigned char>(p[0]) |
-                     static_cast<unsigned char>(p[n / 2]) << 8 |
-                     static_cast<unsigned char>(p[n - 1]) << 16) != 0;
+  return markup_bits(std::uint64_t{static_cast<unsigned char>(p[0])} |
+                     std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+                     std::uint64_t{static_cast<unsigned char>(p[n - 1])}
+                         << 16) != 0;
 }
 
 }  // namespace tolvane

@@ -10,7 +10,7 @@ constexpr std::int32_t kLastFKeyIndex = 43046720;  // 9^8 - 1: "99999999"
 
 void KeyCode::append(std::int32_t value) {
   auto result = std::to_chars(digits_ + size_, digits_ + sizeof digits_, value);
-  size_ = result.ptr - digits_;
+  size_ = static_cast<std::size_t>(result.ptr - digits_);
 }
 
 KeyCode fkey_code(std::int32_t index) {

@@ -30,6 +30,9 @@ constexpr std::string_view kBreak = "<BR>", kColon = ": ", kLineEnd = "\r\n";
 constexpr char kBreakBlock[] = {'<', 'B', 'R', '>'};
 static_assert(sizeof kBreakBlock == kBreak.size());
 
+// The most bytes that a byte of an escaped text becomes.
+constexpr std::size_t kLongestEntity = std::string_view("&amp;").size();
+
 }  // namespace
 
 void KeyMaps::write_to_both(std::string_view text) {
@@ -79,38 +82,31 @@ void KeyMaps::comment(std::string_view line) {
 
 // T is looked at once for both maps: most hold no markup.
 void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
-                    std::string_view t, bool padded) {
+                    frame::PaddedText t) {
   const Shown how = shown(t);
-  write_entry(fkeys_, fkey, t, how, padded);
-  write_entry(numpad_, numpad, t, how, padded);
+  write_entry(fkeys_, fkey, t, how);
+  write_entry(numpad_, numpad, t, how);
 }
 
 // "<BR>" in HTML, then "CODE: T". T holds no line feed: it lies between
 // quotes on one line. The line is built in the map's buffer, in room for
 // all of it, every byte of an escaped T as the longest entity, with the
-// break and the code moved as whole blocks, and T too when it may be; only
-// a T too long for the buffer goes piece by piece.
+// break and the code moved as whole blocks and T in fixed-size moves.
 void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
-                          std::string_view t, Shown how, bool padded) {
+                          frame::PaddedText t, Shown how) {
+  constexpr std::size_t kFixed = sizeof kBreakBlock + sizeof code.block() +
+                                 kColon.size() + kLineEnd.size() +
+                                 frame::kPadding;
+  static_assert(kFixed + frame::kMaxPaddedSize * kLongestEntity <=
+                frame::OutputFile::kMaxRoom);
   const std::string_view start = html_ ? kBreak : "";
-  const std::size_t most = sizeof kBreakBlock + sizeof code.block() +
-                           kColon.size() +
-                           t.size() * (how == Shown::kEscaped ? 5 : 1) +
-                           kLineEnd.size() + frame::kPadding;
-  if (most > frame::OutputFile::kMaxRoom) {
-    map.put(start);
-    map.put(code.view());
-    map.put(kColon);
-    show(t, how, [&map](std::string_view piece) { map.put(piece); });
-    map.end_line();
-    return;
-  }
-  char* to = map.room(most);
+  char* to = map.room(kFixed +
+                      t.size() * (how == Shown::kEscaped ? kLongestEntity : 1));
   to = frame::place_block(to, kBreakBlock, start.size());
   to = frame::place_block(to, code.block(), code.view().size());
   to = frame::place(to, kColon);
   if (how == Shown::kAsIs)
-    to = frame::place_text(to, t, padded);
+    to = frame::copy_padded(to, t);
   else
     escape_markup(
         t, [&to](std::string_view piece) { to = frame::place(to, piece); });

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frame/output_file.h"
+#include "frame/padded_text.h"
 #include "key_codes.h"
 
 namespace tolvane {
@@ -24,11 +25,8 @@ class KeyMaps {
   // A comment line of the definition file, as read.
   void comment(std::string_view line);
 
-  // "CODE: T" in each map with that map's code. `padded`: T may be read
-  // frame::kPadding bytes past its end, as the text of a LineReader's line
-  // may.
-  void entry(const KeyCode& fkey, const KeyCode& numpad, std::string_view t,
-             bool padded = false);
+  // "CODE: T" in each map with that map's code.
+  void entry(const KeyCode& fkey, const KeyCode& numpad, frame::PaddedText t);
 
   // The end of the HTML page; nothing in plain text.
   void trailer();
@@ -42,7 +40,7 @@ class KeyMaps {
   void write_to_both(std::string_view text);
   void write_generated_from(std::string_view definition);
   void write_entry(frame::OutputFile& map, const KeyCode& code,
-                   std::string_view t, Shown how, bool padded);
+                   frame::PaddedText t, Shown how);
 
   frame::OutputFile& fkeys_;
   frame::OutputFile& numpad_;

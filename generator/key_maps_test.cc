@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "frame/commit.h"
-#include "generator_fixture.h"
+#include "html_text.h"
+#include "testing/generator_fixture.h"
 
 namespace tolvane {
 namespace {
@@ -150,24 +151,26 @@ TEST(KeyMaps, NoEntriesGiveThePreamblesAndTheTrailer) {
   EXPECT_EQ(numpad_body(fixture), "");
 }
 
-// A T too long for an entry to be built in the buffer goes piece by
-// piece, the same bytes, in plain text and in HTML, markup and all.
-TEST(KeyMaps, EntriesLongerThanTheBufferAreTheSame) {
-  const std::string t = std::string(70000, 't') + "<&>";
+// The longest T that a line holds, all of it markup, is built in the
+// buffer whole, in plain text and escaped in HTML, between short entries.
+TEST(KeyMaps, TheLongestEntriesAreWrittenWhole) {
+  std::string t;
+  while (t.size() < frame::kMaxPaddedSize) t += "&<>"[t.size() % 3];
+  std::string escaped;
+  for (char c : t) escaped += entity(c);
   for (bool html : {false, true}) {
     test_support::TempDir dir;
     frame::OutputFile fkeys, numpad;
     ASSERT_TRUE(fkeys.open(dir.file("fkeys")) &&
                 numpad.open(dir.file("numpad")));
     KeyMaps maps(fkeys, numpad, html);
-    maps.entry(fkey_code(0), numpad_code(0), "a");
-    maps.entry(fkey_code(1), numpad_code(1), t);
-    maps.entry(fkey_code(2), numpad_code(2), "b");
+    maps.entry(fkey_code(0), numpad_code(0), test_support::Padded("a"));
+    maps.entry(fkey_code(1), numpad_code(1), test_support::Padded(t));
+    maps.entry(fkey_code(2), numpad_code(2), test_support::Padded("b"));
     ASSERT_TRUE(fkeys.finish() && numpad.finish() &&
                 frame::commit({&fkeys, &numpad}).failed == nullptr);
     const std::string br = html ? "<BR>" : "";
-    const std::string shown =
-        html ? std::string(70000, 't') + "&lt;&amp;&gt;" : t;
+    const std::string shown = html ? escaped : t;
     EXPECT_EQ(test_support::read_file(dir.file("fkeys")),
               br + "1: a\r\n" + br + "2: " + shown + "\r\n" + br + "3: b\r\n")
         << html;

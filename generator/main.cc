@@ -1,5 +1,5 @@
 // Tolvane, the quickchat generator.
-#include "frame/run.h"
+#include "frame/frame.h"
 #include "generator_run.h"
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frame/output_file.h"
+#include "frame/padded_text.h"
 #include "key_codes.h"
 
 namespace tolvane {
@@ -20,16 +21,11 @@ class QuickchatScript {
   void header_line(std::string_view line) { file_.write(line); }
 
   // $qcT[INDEX]="T"; $qcW[INDEX]="W"; with the index given as its numpad
-  // code, the decimal number. `padded`: T and W may be read
-  // frame::kPadding bytes past their end, as the text of a LineReader's
-  // line may.
-  void assignment(const KeyCode& number, std::string_view t, std::string_view w,
-                  bool padded = false);
+  // code, the decimal number.
+  void assignment(const KeyCode& number, frame::PaddedText t,
+                  frame::PaddedText w);
 
  private:
-  void assignment_in_pieces(const KeyCode& number, std::string_view t,
-                            std::string_view w);
-
   frame::OutputFile& file_;
 };
 

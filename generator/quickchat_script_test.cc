@@ -17,9 +17,10 @@ TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
   frame::OutputFile file;
   ASSERT_TRUE(file.open(dir.file("quickchat.cs")));
   QuickchatScript script(file);
-  script.assignment(numpad_code(0), "a", "b");
-  script.assignment(numpad_code(-2147483647 - 1), "", "");
-  script.assignment(numpad_code(2147483647), "T", "W");
+  using test_support::Padded;
+  script.assignment(numpad_code(0), Padded("a"), Padded("b"));
+  script.assignment(numpad_code(-2147483647 - 1), Padded(""), Padded(""));
+  script.assignment(numpad_code(2147483647), Padded("T"), Padded("W"));
   ASSERT_TRUE(file.finish() && frame::commit({&file}).failed == nullptr);
   EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
             "$qcT[0]=\"a\"; $qcW[0]=\"b\";\r\n"
@@ -27,17 +28,19 @@ TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
             "$qcT[2147483647]=\"T\"; $qcW[2147483647]=\"W\";\r\n");
 }
 
-// A line too long to be built in the buffer goes piece by piece, the same
-// bytes; the lines beside it are built in the buffer.
-TEST(QuickchatScript, AssignmentsLongerThanTheBufferAreTheSame) {
+// T and W as long as padded text may be, both of them, are built in the
+// buffer whole, between short lines.
+TEST(QuickchatScript, TheLongestAssignmentsAreWrittenWhole) {
   test_support::TempDir dir;
   frame::OutputFile file;
   ASSERT_TRUE(file.open(dir.file("quickchat.cs")));
   QuickchatScript script(file);
-  const std::string t(40000, 't'), w(30000, 'w');
-  script.assignment(numpad_code(1), "a", "b");
-  script.assignment(numpad_code(2), t, w);
-  script.assignment(numpad_code(3), "c", "d");
+  using test_support::Padded;
+  const std::string t(frame::kMaxPaddedSize, 't'),
+      w(frame::kMaxPaddedSize, 'w');
+  script.assignment(numpad_code(1), Padded("a"), Padded("b"));
+  script.assignment(numpad_code(2), Padded(t), Padded(w));
+  script.assignment(numpad_code(3), Padded("c"), Padded("d"));
   ASSERT_TRUE(file.finish() && frame::commit({&file}).failed == nullptr);
   EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
             "$qcT[1]=\"a\"; $qcW[1]=\"b\";\r\n"

@@ -129,9 +129,12 @@ std::vector<unsigned> utf16_units(std::string_view utf8) {
   std::vector<unsigned> units;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const unsigned length = lead < 0x80   ? 1
+                            : lead < 0xE0 ? 2
+                            : lead < 0xF0 ? 3
+                                          : 4;
     unsigned c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k)
+    for (unsigned k = 1; k < length; ++k)
       c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += length;
     if (c < 0x10000) {
@@ -176,6 +179,13 @@ RunResult run_program(RunFunction run, const std::vector<std::string>& args) {
   return result;
 }
 
+Padded::Padded(std::string_view text, char padding) : size_(text.size()) {
+  if (text.size() > frame::kMaxPaddedSize)
+    throw std::length_error("longer than padded text may be");
+  bytes_.assign(text);
+  bytes_.append(frame::kPadding, padding);
+}
+
 std::string generated_from(std::string_view input, std::string_view label) {
   return "// Generated from " + std::string(input) + " by " +
          std::string(label) + "\r\n";
@@ -187,9 +197,10 @@ std::string after(std::string_view text, std::string_view start) {
   return std::string(text.substr(start.size()));
 }
 
-ProgramFixture::ProgramFixture(RunFunction run, std::string_view program,
+ProgramFixture::ProgramFixture(RunFunction program_run,
+                               std::string_view program,
                                std::string_view input_name, Files tool_files)
-    : run_(run),
+    : run_(program_run),
       invocation_(host.tool(program)),
       input_(host.root(input_name)) {
   for (const auto& [name, content] : tool_files)

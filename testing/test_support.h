@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/padded_text.h"
 #include "frame/paths.h"
 #include "frame/run.h"
 
@@ -48,6 +49,24 @@ class InFolder {
 
  private:
   std::filesystem::path before_;
+};
+
+// A copy of `text` followed by frame::kPadding bytes of `padding`, as a
+// line of the LineReader is: padded text for the units that take it. The
+// padding is quotes unless told, the byte that a search would trip over.
+// Throws std::length_error for text longer than padded text may be.
+class Padded {
+ public:
+  explicit Padded(std::string_view text, char padding = '"');
+
+  frame::PaddedText text() const {
+    return frame::PaddedText(std::string_view(bytes_.data(), size_));
+  }
+  operator frame::PaddedText() const { return text(); }
+
+ private:
+  std::string bytes_;
+  std::size_t size_;
 };
 
 // A path written with '\\' as separator, in this system's own form.
@@ -119,7 +138,7 @@ class ProgramFixture {
  public:
   using Files =
       std::initializer_list<std::pair<std::string_view, std::string_view>>;
-  ProgramFixture(RunFunction run, std::string_view program,
+  ProgramFixture(RunFunction program_run, std::string_view program,
                  std::string_view input_name, Files tool_files = {});
 
   // Writes the input file and runs the program on it, after `options`.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator_run.h"
+#include "generator/generator_run.h"
 #include "testing/test_support.h"
 
 namespace tolvane {
