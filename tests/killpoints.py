@@ -41,6 +41,7 @@ import tempfile
 import threading
 
 LEFTOVER = re.compile(r"\.[0-9a-f]{12}\.(tmp|new|old)$")
+LEFTOVER_IN_CALL = re.compile(r"\.[0-9a-f]{12}\.(tmp|new|old)\"")
 OWNER = ("nobody", "nogroup")
 
 HEADER = "// header\n"
@@ -82,6 +83,16 @@ os.environ["ASAN_OPTIONS"] = ":".join(
     filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
 
 
+# strace's injection that skips the programs' closing pause, so that the
+# thousands of runs of the table take seconds, not hours.
+NO_PAUSE = ["-e", "inject=clock_nanosleep,nanosleep:retval=0"]
+
+
+def unpaused(args):
+    return ["strace", "-f", "-qq", "--seccomp-bpf", "-o", "/dev/null", "-e",
+            "trace=clock_nanosleep,nanosleep"] + NO_PAUSE + args
+
+
 def run(args, host):
     return subprocess.run(args, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -111,7 +122,8 @@ def make_template(work, tool_dir):
         with open(os.path.join(host, "in", stem + ".cs"), "w") as f:
             f.write(script)
     for program in PROGRAMS:
-        result = run(program.args(host, "old", program.options), host)
+        result = run(unpaused(program.args(host, "old", program.options)),
+                     host)
         if result.returncode != 0:
             sys.exit("killpoints: the earlier run failed: %s" % result.stderr)
     for output in EVERY_OUTPUT:
@@ -131,7 +143,7 @@ def contents(work, template, program, stem, options, outputs):
     """What each output holds after a normal run on input `stem`."""
     host = copy_host(template, os.path.join(work, "expect-%d" % os.getpid()))
     try:
-        result = run(program.args(host, stem, options), host)
+        result = run(unpaused(program.args(host, stem, options)), host)
         if result.returncode != 0:
             sys.exit("killpoints: a normal run failed: %s" % result.stderr)
         return {o: read(os.path.join(host, o)) for o in outputs}
@@ -139,17 +151,25 @@ def contents(work, template, program, stem, options, outputs):
         shutil.rmtree(host)
 
 
-def count_calls(work, source, args_of):
+def count_calls(work, source, args_of, from_leftovers=False):
+    """The calls of a run by name: how many of each, and how many of each
+    come before its first call on a leftover, where from_leftovers asks
+    for that (a kill before it leaves the folder as it was laid)."""
     host = copy_host(source, os.path.join(work, "trace"))
     trace = os.path.join(work, "trace.txt")
-    run(["strace", "-f", "-qq", "-o", trace] + args_of(host), host)
+    run(["strace", "-f", "-qq", "-o", trace] + NO_PAUSE + args_of(host), host)
     counts = collections.Counter()
+    before = collections.Counter()
+    met = not from_leftovers
     for line in open(trace):
         m = re.match(r"(?:\d+ +)?([a-z_0-9]+)\(", line)
         if m:
+            met = met or LEFTOVER_IN_CALL.search(line) is not None
             counts[m.group(1)] += 1
+            if not met:
+                before[m.group(1)] += 1
     shutil.rmtree(host)
-    return counts
+    return counts, before
 
 
 def leftovers(host):
@@ -290,7 +310,8 @@ def kill_point(work, source, program, args_of, name, k, old, new, expected,
         state, problems = after_kill(host, program, old, new)
         if lay and mid_commit(host, program, old):
             copy_host(host, lay)
-        result = run(program.args(host, "next", program.next_options), host)
+        result = run(unpaused(program.args(host, "next",
+                                           program.next_options)), host)
         later = [] if result.returncode == 0 else [
             "the next run failed: " + result.stderr.decode(errors="replace")]
         later += after_next_run(host, program, old, new, expected)
@@ -300,14 +321,16 @@ def kill_point(work, source, program, args_of, name, k, old, new, expected,
 
 
 def table(work, jobs, label, sources, program, args_of, old, new, expected,
-          lay=None):
+          lay=None, from_leftovers=False):
     """Kills the run of args_of at every call, on a copy of each source
-    folder in turn; prints the row of the table. Returns the failures."""
+    folder in turn (from its first call on a leftover, where
+    from_leftovers asks for that); prints the row of the table. Returns
+    the failures."""
     results = []
     for source in sources:
-        counts = count_calls(work, source, args_of)
+        counts, before = count_calls(work, source, args_of, from_leftovers)
         points = [(n, k) for n, c in sorted(counts.items())
-                  for k in range(1, c + 1)]
+                  for k in range(before[n] + 1, c + 1)]
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             results += list(pool.map(
                 lambda p: (p, kill_point(
@@ -380,7 +403,7 @@ def main():
             failures += table(
                 work, args.jobs, program.name + " settling", laid, program,
                 lambda host: program.args(host, "missing", program.options),
-                old, new, expected)
+                old, new, expected, from_leftovers=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
