@@ -16,6 +16,7 @@ struct Problem {
                     // is in `kept`
     kCannotSettle,  // `path`, left by a run that ended, could be neither
                     // taken over nor put right
+    kCannotLock,    // the folder `path` cannot be locked against other runs
     kInUse,         // `path` failed because another program held it open
                     // for longer than a run waits
   };

@@ -95,11 +95,6 @@ void report_write_failure(Console& console, std::string_view invocation,
   report_file_problem(console, invocation, "write", path);
 }
 
-void report_lock_failure(Console& console, std::string_view invocation,
-                         std::string_view folder) {
-  report_file_problem(console, invocation, "lock", folder);
-}
-
 void report_waiting(Console& console, std::string_view invocation,
                     std::string_view folder) {
   console.err << invocation << ": Waiting for another run in " << folder
@@ -134,6 +129,9 @@ void report(Console& console, std::string_view invocation, RunOutcome& outcome,
                   << ", left by a run that ended: run again as its owner, "
                      "or remove it.\n";
       outcome.warned = true;
+      break;
+    case Problem::Kind::kCannotLock:
+      report_file_problem(console, invocation, "lock", problem.path);
       break;
     case Problem::Kind::kInUse:
       console.err << invocation << ": " << problem.path

@@ -71,11 +71,6 @@ void report_read_failure(Console& console, std::string_view invocation,
 void report_write_failure(Console& console, std::string_view invocation,
                           std::string_view path);
 
-// "INVOCATION: Can't lock FOLDER." when the folder cannot be locked
-// against other runs.
-void report_lock_failure(Console& console, std::string_view invocation,
-                         std::string_view folder);
-
 // "INVOCATION: Waiting for another run in FOLDER." while another run
 // holds the folder's lock.
 void report_waiting(Console& console, std::string_view invocation,
@@ -93,6 +88,7 @@ void report_waiting_for_file(Console& console, std::string_view invocation,
 //                  is in KEPT."
 //   kCannotSettle  "INVOCATION: Can't settle PATH, left by a run that
 //                  ended: run again as its owner, or remove it."
+//   kCannotLock    "INVOCATION: Can't lock FOLDER."
 //   kInUse         "INVOCATION: PATH is in use by another program.", after
 //                  the failure that it explains
 // A file not removed or kept aside does not fail the run by itself, but

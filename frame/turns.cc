@@ -19,19 +19,20 @@ Turns::Turns() = default;
 
 Turns::~Turns() = default;
 
-bool Turns::take(Console& console, std::string_view invocation,
-                 std::span<const std::string> folders) {
+std::optional<Problem> Turns::take(std::span<const std::string> folders,
+                                   const Waiting& waiting) {
+  // Folders are named in full, so that "." reads as the folder it is.
+  const auto cannot_lock = [](const std::string& folder) {
+    return Problem{Problem::Kind::kCannotLock,
+                   os::full_path_for_messages(folder)};
+  };
   using Result = os::FolderLock::Result;
   std::vector<std::pair<std::unique_ptr<os::FolderLock>, std::string>> ready;
   for (const std::string& folder : folders) {
     auto lock = std::make_unique<os::FolderLock>();
     const Result result = lock->prepare(folder);
     if (result == Result::kMissing) continue;
-    if (result != Result::kReady) {
-      report_lock_failure(console, invocation,
-                          os::full_path_for_messages(folder));
-      return false;
-    }
+    if (result != Result::kReady) return cannot_lock(folder);
     ready.emplace_back(std::move(lock), folder);
   }
   const auto identity = [](const auto& entry) {
@@ -45,17 +46,13 @@ bool Turns::take(Console& console, std::string_view invocation,
       continue;
     Result result = lock->take(kSilentWaitMs);
     if (result == Result::kBusy) {
-      report_waiting(console, invocation, os::full_path_for_messages(folder));
+      waiting(os::full_path_for_messages(folder));
       result = lock->take(os::FolderLock::kForever);
     }
-    if (result != Result::kTaken) {
-      report_lock_failure(console, invocation,
-                          os::full_path_for_messages(folder));
-      return false;
-    }
+    if (result != Result::kTaken) return cannot_lock(folder);
     locks_.push_back(std::move(lock));
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace frame

@@ -106,7 +106,11 @@ bool GeneratorRun::take_turns() {
                                       frame::folder_of(script_target())};
   for (const std::string& target : every_target())
     folders.push_back(frame::folder_of(frame::follow_links(target)));
-  return turns_.take(console_, invocation_, folders);
+  const auto problem = turns_.take(folders, [this](const std::string& folder) {
+    frame::report_waiting(console_, invocation_, folder);
+  });
+  if (problem) frame::report(console_, invocation_, outcome_, *problem);
+  return !problem;
 }
 
 // A set left that cannot be put right ends the run before it writes.

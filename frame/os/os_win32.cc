@@ -255,21 +255,29 @@ Linked link_file(const std::string& source, const std::string& target) {
   return Linked::kFailed;
 }
 
-// A file that another program holds open without sharing its deletion
-// cannot be renamed, and neither can any second name of it be removed:
-// a second name is made only for a file that may be renamed now, once a
-// brief hold is over.
-bool may_rename(const std::string& path) {
+// Opens the file `path` itself (a link, not what it leads to) for deletion,
+// sharing everything, once another program that holds it unshared lets
+// go; INVALID_HANDLE_VALUE, with the system's error, when it can't.
+static HANDLE open_for_deletion(const std::string& path) {
   const std::wstring name = system_path(path);
   HANDLE handle = INVALID_HANDLE_VALUE;
-  const bool opened = patiently(path, {name}, [&] {
+  patiently(path, {name}, [&] {
     handle = CreateFileW(name.c_str(), DELETE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                          nullptr);
     return handle != INVALID_HANDLE_VALUE;
   });
-  if (opened) {
+  return handle;
+}
+
+// A file that another program holds open without sharing its deletion
+// cannot be renamed, and neither can any second name of it be removed:
+// a second name is made only for a file that may be renamed now, once a
+// brief hold is over.
+bool may_rename(const std::string& path) {
+  const HANDLE handle = open_for_deletion(path);
+  if (handle != INVALID_HANDLE_VALUE) {
     CloseHandle(handle);
     return true;
   }
@@ -283,16 +291,8 @@ bool may_rename(const std::string& path) {
 // instead of staying to be reported. A link is removed, not what it leads
 // to, as DeleteFileW does.
 bool remove_file(const std::string& path) {
-  const std::wstring name = system_path(path);
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  const bool opened = patiently(path, {name}, [&] {
-    handle = CreateFileW(name.c_str(), DELETE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                         nullptr);
-    return handle != INVALID_HANDLE_VALUE;
-  });
-  if (!opened) {
+  const HANDLE handle = open_for_deletion(path);
+  if (handle == INVALID_HANDLE_VALUE) {
     set_errno(GetLastError());
     return false;
   }
