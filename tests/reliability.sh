@@ -217,7 +217,12 @@ stopped-run)
   # half written, says so at once and goes on when it gets its turn.
   good_runs
   printf '"second" "run"\n' >"$in/second.txt"
+  # A test runner may start the test in a session of its own, where the
+  # system sends a hangup to a stopped process once its group has no
+  # parent outside it: the stopped run ignores it, as under nohup.
+  trap '' HUP
   start_slow Tolvane slow.txt
+  trap - HUP
   kill -s STOP "$pid"
   # Started in its own folder, whose name is "." to it.
   (cd "$tool" && exec ./Tolvane "$in/second.txt" >"$work/out2" 2>"$work/err2" </dev/null) &
