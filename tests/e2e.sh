@@ -69,6 +69,18 @@ awkward_script() {
   } >"$in/script.cs"
 }
 
+# A slow run stopped in the middle, and a second run on the example that
+# has said something (its wait) or not within ten seconds; sets pid,
+# second.
+second_run_beside_a_stopped_one() {
+  example
+  start_slow Tolvane slow.txt --default-signal=INT
+  pkill -STOP -f "$tool/Tolvane$exe slow.txt" || fail "no run to stop"
+  (cd "$in" && exec "${runner[@]}" "$tool/Tolvane$exe" quickchats.txt >"$work/out2" 2>"$work/err2" </dev/null) &
+  second=$!
+  for _ in $(seq 100); do [ -s "$work/err2" ] && break; sleep 0.1; done
+}
+
 case $CASE_NAME in
 tolvane-usage)
   run -- Tolvane
@@ -336,12 +348,7 @@ killed)  # Windows only
 stopped)  # Windows only
   # A run that must wait for a stopped one says so, naming the folder, and
   # goes on when it gets its turn.
-  example
-  start_slow Tolvane slow.txt --default-signal=INT
-  pkill -STOP -f "$tool/Tolvane$exe slow.txt" || fail "no run to stop"
-  (cd "$in" && exec "${runner[@]}" "$tool/Tolvane$exe" quickchats.txt >"$work/out2" 2>"$work/err2" </dev/null) &
-  second=$!
-  for _ in $(seq 100); do [ -s "$work/err2" ] && break; sleep 0.1; done
+  second_run_beside_a_stopped_one
   # The run takes its turn on the tool folder and the scripts folder, in
   # an order of their own, and names the one it waits for.
   said=$(tr -d '\r' <"$work/err2")
@@ -387,12 +394,7 @@ killed-while-another-waits)  # Windows only
   # A run ended outright (End task: here SIGKILL to the Windows process)
   # while another waits for its turn: the waiting run takes its turn, puts
   # right what the killed run left and ends well.
-  example
-  start_slow Tolvane slow.txt --default-signal=INT
-  pkill -STOP -f "$tool/Tolvane$exe slow.txt" || fail "no run to stop"
-  (cd "$in" && exec "${runner[@]}" "$tool/Tolvane$exe" quickchats.txt >"$work/out2" 2>"$work/err2" </dev/null) &
-  second=$!
-  for _ in $(seq 100); do [ -s "$work/err2" ] && break; sleep 0.1; done
+  second_run_beside_a_stopped_one
   grep -q "Waiting for another run in" "$work/err2" || fail "the second run did not wait: $(cat "$work/err2")"
   pkill -KILL -f "$tool/Tolvane$exe slow.txt" || fail "no run to kill"
   wait "$pid"

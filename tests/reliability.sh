@@ -19,6 +19,12 @@ make_host "$TOOL_SRC"
 use_unprivileged
 
 # Definition files that give every output new content.
+# The new set in $work/reference, as a run on new.txt that nothing stops
+# writes it.
+reference_run() {
+  cp -a "$host" "$work/reference"
+  (cd "$in" && "$work/reference/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null) || fail "the reference run failed"
+}
 new_definitions() { printf '// New\n"new" "NEW"\n' >"$in/new.txt"; }
 
 expect_temporary_names() {
@@ -443,9 +449,7 @@ signal-in-commit)
   good_runs
   new_definitions
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-  # The new set, as a run that nothing stops writes it.
-  cp -a "$host" "$work/reference"
-  (cd "$in" && "$work/reference/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null) || fail "the reference run failed"
+  reference_run
   for call in renameat2:1 renameat2:2 renameat2:3 link:1 rename:1 link:2 rename:2 link:3 rename:3; do
     kind=${call%:*} k=${call#*:}
     (cd "$in" && strace -f -qq -o /dev/null -e trace=$kind \
@@ -927,8 +931,7 @@ no-rename-noreplace)
   good_runs
   new_definitions
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-  cp -a "$host" "$work/reference"
-  (cd "$in" && "$work/reference/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null) || fail "the reference run failed"
+  reference_run
   for definitions in new.txt quickchats.txt; do
     (cd "$in" && strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL \
         "$T" $definitions >"$work/out" 2>"$work/err" </dev/null)
