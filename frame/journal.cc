@@ -17,11 +17,11 @@ bool is_token(std::string_view text) {
 }  // namespace
 
 std::string staged_name(std::string_view target, std::string_view token,
-                        Stage stage) {
+                        Suffix suffix) {
   std::string name;
   name.reserve(target.size() + 1 + token.size() + kSuffixSize);
   name.append(target).append(1, '.').append(token);
-  name.append(kSuffixes[static_cast<int>(stage)]);
+  name.append(kSuffixes[static_cast<int>(suffix)]);
   return name;
 }
 
@@ -33,9 +33,9 @@ std::optional<StagedName> parse_staged_name(std::string_view name,
   const std::string_view token = name.substr(base.size() + 1, kTokenSize);
   if (!is_token(token)) return std::nullopt;
   const std::string_view suffix = name.substr(name.size() - kSuffixSize);
-  for (int stage = 0; stage < 3; ++stage)
-    if (suffix == kSuffixes[stage])
-      return StagedName{std::string(token), static_cast<Stage>(stage)};
+  for (int i = 0; i < 3; ++i)
+    if (suffix == kSuffixes[i])
+      return StagedName{std::string(token), static_cast<Suffix>(i)};
   return std::nullopt;
 }
 

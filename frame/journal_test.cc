@@ -6,18 +6,18 @@
 
 namespace {
 
-using frame::Stage;
+using frame::Suffix;
 
-TEST(Journal, EveryStagedNameReadsBackAsItsTokenAndStage) {
-  for (Stage stage : {Stage::kWriting, Stage::kReady, Stage::kSetAside}) {
+TEST(Journal, EveryStagedNameReadsBackAsItsTokenAndSuffix) {
+  for (Suffix suffix : {Suffix::kTmp, Suffix::kNew, Suffix::kOld}) {
     const std::string name =
-        frame::staged_name("Map.txt", "0123456789ab", stage);
+        frame::staged_name("Map.txt", "0123456789ab", suffix);
     const auto parsed = frame::parse_staged_name(name, "Map.txt");
     ASSERT_TRUE(parsed) << name;
     EXPECT_EQ(parsed->token, "0123456789ab");
-    EXPECT_EQ(parsed->stage, stage);
+    EXPECT_EQ(parsed->suffix, suffix);
   }
-  EXPECT_EQ(frame::staged_name("q.cs", "00000000000f", Stage::kReady),
+  EXPECT_EQ(frame::staged_name("q.cs", "00000000000f", Suffix::kNew),
             "q.cs.00000000000f.new");
 }
 

@@ -16,7 +16,7 @@ constexpr int kTempAttempts = 100;
 
 }  // namespace
 
-StagedFile::StagedFile() : temporary_(std::make_unique<os::HeldFile>()) {}
+StagedFile::StagedFile() : file_(std::make_unique<os::HeldFile>()) {}
 
 StagedFile::~StagedFile() { discard(); }
 
@@ -45,8 +45,8 @@ std::FILE* StagedFile::open_device() {
   return stream_;
 }
 
-std::string StagedFile::staged_path(Stage stage) const {
-  return staged_name(file_path_, token_, stage);
+std::string StagedFile::staged_path(Suffix suffix) const {
+  return staged_name(file_path_, token_, suffix);
 }
 
 // The temporary lies in the target's own folder, so that putting it in
@@ -57,13 +57,13 @@ std::FILE* StagedFile::create_temporary() {
     token_ = attempt == 0 ? run_token() : random_token();
     // Created and registered as one, so that no interruption comes between.
     os::hold_interruptions();
-    stream_ = temporary_->create(staged_path(Stage::kWriting));
+    stream_ = file_->create(staged_path(Suffix::kTmp));
     const int error = errno;
-    if (stream_ != nullptr && !os::register_temporary(temporary_.get())) {
+    if (stream_ != nullptr && !os::register_temporary(file_.get())) {
       // An interruption could not remove it: no output without that.
       std::fclose(stream_);
       stream_ = nullptr;
-      temporary_->remove();
+      file_->remove();
       os::release_interruptions();
       return nullptr;
     }
@@ -71,6 +71,32 @@ std::FILE* StagedFile::create_temporary() {
     if (stream_ != nullptr || error != EEXIST) return stream_;
   }
   return nullptr;
+}
+
+// Another run's file is not registered: an interruption of this run leaves
+// it as it is, for the run after.
+void StagedFile::adopt(std::string file_path, std::string token,
+                       std::unique_ptr<os::HeldFile> file, bool complete,
+                       bool set_aside_left) {
+  target_ = file_path;
+  file_path_ = std::move(file_path);
+  token_ = std::move(token);
+  const bool has_new_file = file != nullptr && file->held();
+  if (file != nullptr) file_ = std::move(file);
+  stage_ = !has_new_file ? Stage::kGone
+           : complete    ? Stage::kReady
+                         : Stage::kFinished;
+  if (!set_aside_left) return;
+  const std::string earlier = staged_path(Suffix::kOld);
+  if (!os::exists(file_path_)) {
+    set_aside_ = SetAside::kRenamed;
+  } else {
+    set_aside_ = SetAside::kLinked;
+    // Where the target is no longer the earlier one and no new file is
+    // left beside it, the new file has taken its place.
+    if (!has_new_file && !os::same_file(file_path_, earlier))
+      stage_ = Stage::kPlaced;
+  }
 }
 
 bool StagedFile::finish(bool written) {
@@ -82,7 +108,7 @@ bool StagedFile::finish(bool written) {
                               os::sync_file(stream_)));
   if (std::fclose(stream_) != 0) ok = false;
   stream_ = nullptr;
-  finished_ = ok;
+  if (ok) stage_ = Stage::kFinished;
   return ok;
 }
 
@@ -91,105 +117,156 @@ void StagedFile::discard() {
     std::fclose(stream_);
     stream_ = nullptr;
   }
-  finished_ = false;
   // Removed and forgotten as one, so that no interruption comes between.
   os::hold_interruptions();
-  if (temporary_->held() && !placed_ && !kept_) temporary_->remove();
-  os::unregister_temporary(temporary_.get());
-  temporary_->release();
+  if (file_->held() && stage_ != Stage::kPlaced && stage_ != Stage::kLeft &&
+      file_->remove())
+    stage_ = Stage::kGone;
+  os::unregister_temporary(file_.get());
+  file_->release();
   os::release_interruptions();
 }
 
+bool StagedFile::rename_held(Suffix suffix) {
+  return file_->rename(staged_path(suffix), false);
+}
+
 bool StagedFile::make_ready() {
-  if (direct_) return true;
-  if (!temporary_->rename(staged_path(Stage::kReady), false)) return false;
-  ready_ = true;
+  if (stage_ != Stage::kFinished || direct_) return true;
+  if (!rename_held(Suffix::kNew)) return false;
+  stage_ = Stage::kReady;
   return true;
 }
 
 bool StagedFile::unready() {
-  if (!ready_) return true;
-  if (!temporary_->rename(staged_path(Stage::kWriting), false)) return false;
-  ready_ = false;
+  if (stage_ != Stage::kReady) return true;
+  if (!rename_held(Suffix::kTmp)) return false;
+  stage_ = Stage::kFinished;
   return true;
 }
 
 // A target that does not exist yet has nothing to set aside. The name it
-// gets is this run's own, and is never given over an existing file.
+// gets is the run's own, and is never given over an existing file.
 bool StagedFile::set_aside() {
-  if (direct_ || !os::exists(file_path_)) return true;
+  if (direct_ || set_aside_ != SetAside::kNone || stage_ == Stage::kPlaced ||
+      !os::exists(file_path_))
+    return true;
   if (!os::may_rename(file_path_)) return false;
-  std::string backup = staged_path(Stage::kSetAside);
-  switch (os::link_file(file_path_, backup)) {
+  const std::string earlier = staged_path(Suffix::kOld);
+  switch (os::link_file(file_path_, earlier)) {
     case os::Linked::kLinked:
-      linked_ = true;
-      break;
+      set_aside_ = SetAside::kLinked;
+      return true;
     case os::Linked::kFailed:
       return false;
     case os::Linked::kUnsupported:
-      if (!os::rename_exclusively(file_path_, backup)) return false;
-      break;
+      if (!os::rename_exclusively(file_path_, earlier)) return false;
+      set_aside_ = SetAside::kRenamed;
+      return true;
   }
-  backup_ = std::move(backup);
-  return true;
+  return false;
 }
 
 // Once in place the new file is the target, which no interruption may
 // remove any more. The run still holds it until the commit is over.
 bool StagedFile::put_in_place() {
-  if (direct_) return true;
-  if (!temporary_->rename(file_path_, true)) return false;
-  placed_ = true;
-  ready_ = false;
-  os::unregister_temporary(temporary_.get());
+  if (direct_ || stage_ == Stage::kPlaced || stage_ == Stage::kGone)
+    return true;
+  if (stage_ != Stage::kReady && stage_ != Stage::kFinished) return false;
+  if (!file_->rename(file_path_, true)) return false;
+  stage_ = Stage::kPlaced;
+  os::unregister_temporary(file_.get());
+  return true;
+}
+
+bool StagedFile::take_back() {
+  if (direct_ || stage_ != Stage::kPlaced || set_aside_ != SetAside::kNone ||
+      !file_->held())
+    return true;
+  if (!rename_held(Suffix::kNew)) return false;
+  stage_ = Stage::kReady;
+  // An interruption from now on removes it again, as any temporary.
+  os::register_temporary(file_.get());
   return true;
 }
 
 // Where renames fail, a second name leads to the earlier target, in place
 // of a new file that could be removed.
 bool StagedFile::put_back() {
-  if (backup_.empty()) {
-    // No earlier target: the new file goes.
-    if (placed_ && temporary_->remove()) placed_ = false;
-    return !placed_;
+  if (direct_) return true;
+  if (set_aside_ == SetAside::kNone) {
+    // No earlier target: a new file in place goes.
+    if (stage_ != Stage::kPlaced || !file_->held()) return true;
+    if (!file_->remove()) return false;
+    stage_ = Stage::kGone;
+    return true;
   }
-  if (linked_ && !placed_) return drop_set_aside();  // it never left
+  const std::string earlier = staged_path(Suffix::kOld);
+  const bool placed = stage_ == Stage::kPlaced;
+  // The set-aside file is still the target itself: the second name goes,
+  // for a rename of a file over itself would leave both names.
+  if (set_aside_ == SetAside::kLinked && !placed &&
+      os::same_file(file_path_, earlier))
+    return drop_set_aside();
   // The new file in place is the target now, which no run takes for a
   // leftover: the run lets go of it, so that on Windows, where a file held
   // unshared cannot be replaced, the earlier one may take its place.
-  if (placed_) temporary_->release();
-  const bool put = placed_ ? os::replace_file(backup_, file_path_)
-                           : os::rename_exclusively(backup_, file_path_);
+  if (placed) file_->release();
+  const bool over = os::exists(file_path_);
+  bool put = over ? os::replace_file(earlier, file_path_)
+                  : os::rename_exclusively(earlier, file_path_);
   if (!put) {
-    if (placed_ && os::remove_file(file_path_)) placed_ = false;
-    if (placed_ || os::link_file(backup_, file_path_) != os::Linked::kLinked)
-      return false;
-    os::remove_file(backup_);
+    // Where the rename fails, what is in the target's place goes first, and
+    // a second name brings the earlier one back.
+    if (over && !os::remove_file(file_path_)) return false;
+    if (placed) stage_ = Stage::kGone;
+    if (os::link_file(earlier, file_path_) != os::Linked::kLinked) return false;
+    os::remove_file(earlier);
   }
-  placed_ = false;
-  backup_.clear();
-  linked_ = false;
+  if (placed) stage_ = Stage::kGone;
+  set_aside_ = SetAside::kNone;
   return true;
 }
 
 bool StagedFile::drop_set_aside() {
-  if (backup_.empty()) return true;
-  if (!os::remove_file(backup_)) return false;
-  backup_.clear();
-  linked_ = false;
+  if (set_aside_ == SetAside::kNone) return true;
+  if (set_aside_ == SetAside::kRenamed && stage_ != Stage::kPlaced)
+    return put_back();  // it is all there is of the target
+  if (!os::remove_file(staged_path(Suffix::kOld))) return false;
+  set_aside_ = SetAside::kNone;
   return true;
 }
 
-void StagedFile::keep() {
+void StagedFile::leave_for_next_run() {
   os::hold_interruptions();
-  kept_ = true;
-  os::unregister_temporary(temporary_.get());
-  temporary_->release();
+  if (file_->held() && stage_ != Stage::kPlaced) stage_ = Stage::kLeft;
+  os::unregister_temporary(file_.get());
+  file_->release();
   os::release_interruptions();
 }
 
 void StagedFile::release() {
-  if (placed_) temporary_->release();
+  if (stage_ == Stage::kPlaced) file_->release();
+}
+
+std::string StagedFile::current_path() const {
+  switch (stage_) {
+    case Stage::kWriting:
+    case Stage::kFinished:
+    case Stage::kLeft:
+      return staged_path(Suffix::kTmp);
+    case Stage::kReady:
+      return staged_path(Suffix::kNew);
+    case Stage::kPlaced:
+    case Stage::kGone:
+      break;
+  }
+  return file_path_;
+}
+
+std::string StagedFile::set_aside_as() const {
+  return set_aside_ == SetAside::kNone ? std::string()
+                                       : staged_path(Suffix::kOld);
 }
 
 }  // namespace frame

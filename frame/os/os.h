@@ -136,6 +136,10 @@ bool remove_file(const std::string& path);
 // Whether anything has the name `path`, a link that leads nowhere too.
 bool exists(const std::string& path);
 
+// Whether `a` and `b` both name one file: two names of it, or one name
+// twice. A link is looked at itself, not where it leads.
+bool same_file(const std::string& a, const std::string& b);
+
 // The names of the entries of `folder` that begin with `prefix`, in no
 // particular order; nothing when the folder cannot be read.
 std::optional<std::vector<std::string>> names_in_folder(

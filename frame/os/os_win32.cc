@@ -307,6 +307,29 @@ bool exists(const std::string& path) {
          INVALID_FILE_ATTRIBUTES;
 }
 
+// Asks for the attributes alone, which another program's sharing never
+// refuses.
+static bool identify(const std::string& path,
+                     BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE handle = CreateFileW(
+      system_path(path).c_str(), FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return identify(a, first) && identify(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
 std::optional<std::vector<std::string>> names_in_folder(
     const std::string& folder, const std::string& prefix) {
   WIN32_FIND_DATAW found;

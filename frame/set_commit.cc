@@ -1,0 +1,94 @@
+#include "set_commit.h"
+
+#include <algorithm>
+
+#include "frame/os/os.h"
+#include "paths.h"
+
+namespace frame {
+
+SetCommit::SetCommit(std::span<StagedFile* const> files)
+    : files_(files.begin(), files.end()) {
+  for (const StagedFile* file : files_) {
+    if (file->direct()) continue;
+    std::string folder = folder_of(file->file_path());
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
+      folders_.push_back(std::move(folder));
+  }
+}
+
+void SetCommit::sync_folders() const {
+  for (const std::string& folder : folders_) os::sync_folder(folder);
+}
+
+StagedFile* SetCommit::every(Step step) {
+  for (StagedFile* file : files_)
+    if (!(file->*step)()) return file;
+  return nullptr;
+}
+
+// Output by output, the earlier target keeps a name of its own and the new
+// file takes the target's: where the file system has links, the target's
+// name leads to a whole file, the earlier or the new, at every instant.
+// The complete set is durable in every folder before any target changes,
+// and every new target before the earlier ones lose their last name.
+StagedFile* SetCommit::forward() {
+  sync_folders();
+  if (StagedFile* failed = every(&StagedFile::make_ready)) return failed;
+  sync_folders();
+  for (StagedFile* file : files_)
+    if (!file->set_aside() || !file->put_in_place()) return file;
+  drop_set_aside();
+  return nullptr;
+}
+
+bool SetCommit::undo() {
+  for (StagedFile* file : files_) file->take_back();
+  sync_folders();
+  for (StagedFile* file : files_) file->unready();
+  sync_folders();
+  // A new file that keeps the mark of a complete set would be put in place
+  // by the next run, without the earlier targets that come back here: it
+  // goes instead, once every other mark is gone for good.
+  bool removed = false;
+  for (StagedFile* file : files_) {
+    if (file->stage() != StagedFile::Stage::kReady) continue;
+    file->discard();
+    removed = true;
+  }
+  if (removed) sync_folders();
+  bool all_back = true;
+  for (StagedFile* file : files_) {
+    if (file->put_back()) continue;
+    all_back = false;
+    problems_.push_back({Problem::Kind::kKeptAside, file->target(),
+                         file->set_aside_as()});
+  }
+  sync_folders();
+  for (StagedFile* file : files_) {
+    if (all_back)
+      file->discard();
+    else
+      file->leave_for_next_run();
+  }
+  return all_back;
+}
+
+void SetCommit::drop_set_aside() {
+  sync_folders();
+  for (StagedFile* file : files_) {
+    const std::string earlier = file->set_aside_as();
+    // Where no new file took the target's place, the set-aside file is
+    // all there is of it, and comes back.
+    const bool all_there_is =
+        file->set_aside_way() == StagedFile::SetAside::kRenamed &&
+        file->stage() != StagedFile::Stage::kPlaced;
+    if (file->drop_set_aside()) continue;
+    if (all_there_is)
+      problems_.push_back({Problem::Kind::kKeptAside, file->target(), earlier});
+    else
+      problems_.push_back({Problem::Kind::kCannotRemove, earlier});
+  }
+}
+
+}  // namespace frame
