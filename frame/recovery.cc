@@ -96,10 +96,18 @@ bool Recovery::take_over(const std::string& token,
                          const std::vector<Leftover>& found, EndedRun& run) {
   using Taken = os::HeldFile::Taken;
   struct Part {
+    std::string file_path;               // the file it was made for
     std::unique_ptr<os::HeldFile> file;  // its ".tmp" or ".new"
     bool complete = false, set_aside_left = false;
   };
-  std::map<std::string, Part> parts;  // by the file it was made for
+  // In the order of the targets, which is the order of the commit.
+  std::vector<Part> parts;
+  const auto part_of = [&parts](const std::string& file_path) -> Part& {
+    for (Part& part : parts)
+      if (part.file_path == file_path) return part;
+    parts.push_back({file_path, nullptr});
+    return parts.back();
+  };
   std::vector<std::string> unknown;
   for (const Leftover& leftover : found) {
     auto file = std::make_unique<os::HeldFile>();
@@ -110,7 +118,7 @@ bool Recovery::take_over(const std::string& token,
       unknown.push_back(leftover.path);
       continue;
     }
-    Part& part = parts[leftover.file_path];
+    Part& part = part_of(leftover.file_path);
     run.has_new = run.has_new || leftover.suffix == Suffix::kNew;
     run.has_tmp = run.has_tmp || leftover.suffix == Suffix::kTmp;
     run.has_old = run.has_old || leftover.suffix == Suffix::kOld;
@@ -141,9 +149,9 @@ bool Recovery::take_over(const std::string& token,
     }
     return false;
   }
-  for (auto& [file_path, part] : parts) {
+  for (Part& part : parts) {
     auto staged = std::make_unique<StagedFile>();
-    staged->adopt(file_path, token, std::move(part.file), part.complete,
+    staged->adopt(part.file_path, token, std::move(part.file), part.complete,
                   part.set_aside_left);
     run.files.push_back(std::move(staged));
   }

@@ -4,14 +4,16 @@ the next run makes of what each killed run left.
 
     killpoints.py TOOL_DIR [--jobs N]
 
-For each of Tolvane, Tolvane -html and Brimmet: a host folder holds the
-earlier outputs of every form, private (0600) and owned by another user
-(nobody), as an author's are when root runs the programs. A run is traced
-once to count its system calls by name; then, for every call of every
-name, a fresh copy of the host folder sees a run killed by SIGKILL on
-entering that call (strace's fault injection), followed by one normal run
-(Tolvane in the other map form). After the kill nothing may be lost and
-no output missing: every output's name leads to a whole file, earlier
+For each of Tolvane, Tolvane -html and Brimmet, in three host folders:
+one that holds the earlier outputs of every form, private (0600) and
+owned by another user (nobody), as an author's are when root runs the
+programs; one that holds no outputs yet; and, for Tolvane, one that holds
+only the other form's (quickchat.cs and the other two maps). A run is
+traced once to count its system calls by name; then, for every call of
+every name, a fresh copy of the host folder sees a run killed by SIGKILL
+on entering that call (strace's fault injection), followed by one normal
+run (Tolvane in the other map form). After the kill nothing may be lost
+and no output missing: every output's name leads to a whole file, earlier
 or new, every output's earlier or new content is somewhere, and where the
 outputs in place come from two runs, every one replaced still has its
 earlier content beside it. After the next run the set must be whole and
@@ -19,30 +21,28 @@ clean: no temporary or set-aside file anywhere, every output as that run
 wrote it or whole from one earlier run, owner and permissions kept.
 
 Then the run that puts right a Tolvane commit killed in the middle (one
-folder of each shape that such kills left) is itself killed at each of
-its calls, with the same checks after it and after the run that follows.
+folder of each shape that kills in the commit left, the marking of the set
+included) is itself killed at each of its calls, with the same checks
+after it and after the run that follows: two kills in a row.
 
 Prints the table of kill points by what they left, and fails on any kill
 point that lost, mixed, left an output missing or left something behind.
 Needs root and strace.
 """
 import argparse
-import grp
-import pwd
 import collections
 import concurrent.futures
 import glob
+import grp
 import os
-import re
+import pwd
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
 
-LEFTOVER = re.compile(r"\.[0-9a-f]{12}\.(tmp|new|old)$")
-LEFTOVER_IN_CALL = re.compile(r"\.[0-9a-f]{12}\.(tmp|new|old)\"")
-OWNER = ("nobody", "nogroup")
+from runs import (LEFTOVER, NO_PAUSE, OWNER, calls, copy_host, killed_at, leftovers,
+                  read, run, unpaused, was_killed)
 
 HEADER = "// header\n"
 INPUTS = {
@@ -78,38 +78,20 @@ PROGRAMS = [
 EVERY_OUTPUT = sorted(set(TXT + HTML + ["Tolvane/Brimmet.txt"]))
 
 
-# The leak checker of a sanitizer build cannot work under a tracer.
-os.environ["ASAN_OPTIONS"] = ":".join(
-    filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+def host_folders(program):
+    """The host folders that a program's runs are killed in: what earlier
+    runs left there, as the programs whose outputs it holds."""
+    folders = [("every target", PROGRAMS), ("no target", [])]
+    if len(program.outputs) > 1:
+        other = [p for p in PROGRAMS if p.options == program.next_options]
+        folders.insert(1, ("the other form's", other))
+    return folders
 
 
-# strace's injection that skips the programs' closing pause, so that the
-# thousands of runs of the table take seconds, not hours.
-NO_PAUSE = ["-e", "inject=clock_nanosleep,nanosleep:retval=0"]
-
-
-def unpaused(args):
-    return ["strace", "-f", "-qq", "--seccomp-bpf", "-o", "/dev/null", "-e",
-            "trace=clock_nanosleep,nanosleep"] + NO_PAUSE + args
-
-
-def run(args, host):
-    return subprocess.run(args, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          cwd=os.path.join(host, "in"))
-
-
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
-def make_template(work, tool_dir):
-    """A host folder with earlier outputs of every form, an author's own."""
-    host = os.path.join(work, "template")
+def make_template(work, tool_dir, label, earlier):
+    """A host folder with the earlier outputs of the programs `earlier`,
+    an author's own."""
+    host = os.path.join(work, "template-" + label.replace(" ", "-").replace("'", ""))
     for sub in ("Tolvane", "scripts", "in"):
         os.makedirs(os.path.join(host, sub))
     for name in ("Tolvane", "Brimmet"):
@@ -121,29 +103,28 @@ def make_template(work, tool_dir):
             f.write(defs)
         with open(os.path.join(host, "in", stem + ".cs"), "w") as f:
             f.write(script)
-    for program in PROGRAMS:
+    for program in earlier:
         result = run(unpaused(program.args(host, "old", program.options)),
-                     host)
+                     os.path.join(host, "in"))
         if result.returncode != 0:
             sys.exit("killpoints: the earlier run failed: %s" % result.stderr)
     for output in EVERY_OUTPUT:
         path = os.path.join(host, output)
-        shutil.chown(path, *OWNER)
-        os.chmod(path, 0o600)
+        if os.path.exists(path):
+            shutil.chown(path, *OWNER)
+            os.chmod(path, 0o600)
     return host
 
 
-def copy_host(source, where):
-    """A copy of a host folder, every file's owner and permissions kept."""
-    subprocess.run(["cp", "-a", source, where], check=True)
-    return where
+def in_input(host):
+    return os.path.join(host, "in")
 
 
 def contents(work, template, program, stem, options, outputs):
     """What each output holds after a normal run on input `stem`."""
     host = copy_host(template, os.path.join(work, "expect-%d" % os.getpid()))
     try:
-        result = run(unpaused(program.args(host, stem, options)), host)
+        result = run(unpaused(program.args(host, stem, options)), in_input(host))
         if result.returncode != 0:
             sys.exit("killpoints: a normal run failed: %s" % result.stderr)
         return {o: read(os.path.join(host, o)) for o in outputs}
@@ -157,35 +138,26 @@ def count_calls(work, source, args_of, from_leftovers=False):
     for that (a kill before it leaves the folder as it was laid)."""
     host = copy_host(source, os.path.join(work, "trace"))
     trace = os.path.join(work, "trace.txt")
-    run(["strace", "-f", "-qq", "-o", trace] + NO_PAUSE + args_of(host), host)
+    run(["strace", "-f", "-qq", "-o", trace] + NO_PAUSE + args_of(host),
+        in_input(host))
     counts = collections.Counter()
     before = collections.Counter()
     met = not from_leftovers
-    for line in open(trace):
-        m = re.match(r"(?:\d+ +)?([a-z_0-9]+)\(", line)
-        if m:
-            met = met or LEFTOVER_IN_CALL.search(line) is not None
-            counts[m.group(1)] += 1
-            if not met:
-                before[m.group(1)] += 1
+    for name, on_leftover in calls(trace):
+        met = met or on_leftover
+        counts[name] += 1
+        if not met:
+            before[name] += 1
     shutil.rmtree(host)
     return counts, before
 
 
-def leftovers(host):
-    found = []
-    for folder in ("Tolvane", "scripts"):
-        for name in os.listdir(os.path.join(host, folder)):
-            if LEFTOVER.search(name):
-                found.append(os.path.join(folder, name))
-    return sorted(found)
-
-
 def after_kill(host, program, old, new):
     """What the killed run left: (state, problems). An output's name
-    always leads to a whole file, earlier or new; where the set in place
-    is mixed, every output that holds its new content still has its
-    earlier content beside it, so that the set can go either way."""
+    always leads to a whole file, earlier or new (or to none where there
+    was none before); where the set in place is mixed, every output that
+    holds its new content still has its earlier content beside it, so
+    that the set can go either way."""
     left = leftovers(host)
     problems = []
     in_place = []
@@ -201,7 +173,7 @@ def after_kill(host, program, old, new):
         here = read(os.path.join(host, output))
         kept = [read(os.path.join(host, l)) for l in left
                 if l.startswith(output + ".")]
-        if here is None:
+        if here is None and old[output] is not None:
             missing = True
             problems.append("%s missing right after the kill" % output)
         elif here not in (old[output], new[output]):
@@ -209,7 +181,8 @@ def after_kill(host, program, old, new):
                             % output)
         else:
             in_place.append(here == new[output])
-            undoable = undoable and (here == old[output] or old[output] in kept)
+            undoable = undoable and (here == old[output] or old[output] is None
+                                     or old[output] in kept)
         if old[output] not in [here] + kept and new[output] not in [here] + kept:
             problems.append("%s lost" % output)
     # Killed in its commit, a run leaves some targets new and the others'
@@ -245,7 +218,8 @@ def after_next_run(host, program, old, new, expected):
         if read(os.path.join(host, output)) != content:
             problems.append("%s is not what the next run wrote" % output)
     # The outputs of the killed run's form that the next run did not write
-    # are whole, and from one run.
+    # are whole, and from one run: all earlier (or none, where there were
+    # none), or all new.
     rest = [o for o in program.outputs if o not in expected]
     rest_from = set()
     for output in rest:
@@ -260,7 +234,7 @@ def after_next_run(host, program, old, new, expected):
         problems.append("a mixed set: " + " ".join(rest))
     for output in EVERY_OUTPUT:
         path = os.path.join(host, output)
-        if not os.path.exists(path):
+        if old[output] is None or not os.path.exists(path):
             continue
         st = os.stat(path)
         owner = (pwd.getpwuid(st.st_uid).pw_name, grp.getgrgid(st.st_gid).gr_name)
@@ -270,12 +244,10 @@ def after_next_run(host, program, old, new, expected):
     return problems
 
 
-def mid_commit(host, program, old):
-    """Whether a killed run left a complete set beside outputs of which
-    some have changed and some have not: the commit in the middle."""
-    changed = [read(os.path.join(host, o)) != old[o] for o in program.outputs]
-    return (any(l.endswith(".new") for l in leftovers(host)) and any(changed)
-            and not all(changed))
+def in_commit(host):
+    """Whether a killed run left what only its commit makes: a file marked
+    complete, or an earlier target set aside."""
+    return any(not l.endswith(".tmp") for l in leftovers(host))
 
 
 def distinct(hosts, program, old):
@@ -301,17 +273,15 @@ def kill_point(work, source, program, args_of, name, k, old, new, expected,
     host = copy_host(source, os.path.join(work, "%s-%s-%d-%d" % (
         program.name.replace(" ", ""), name, k, threading.get_ident())))
     try:
-        killed = run(["strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                      "trace=" + name, "-e",
-                      "inject=%s:signal=KILL:when=%d" % (name, k)] +
-                     args_of(host), host)
-        if killed.returncode not in (-9, 137):
+        killed = run(killed_at(name, k, args_of(host), extra=["-e", "trace=" + name]),
+                     in_input(host))
+        if not was_killed(killed):
             return ("not reached", [], [])
         state, problems = after_kill(host, program, old, new)
-        if lay and mid_commit(host, program, old):
+        if lay and in_commit(host):
             copy_host(host, lay)
         result = run(unpaused(program.args(host, "next",
-                                           program.next_options)), host)
+                                           program.next_options)), in_input(host))
         later = [] if result.returncode == 0 else [
             "the next run failed: " + result.stderr.decode(errors="replace")]
         later += after_next_run(host, program, old, new, expected)
@@ -355,7 +325,7 @@ def table(work, jobs, label, sources, program, args_of, old, new, expected,
     reached = len(results) - states["not reached"]
     shown = ", ".join("%d %s" % (n, s) for s, n in sorted(states.items())
                       if s != "not reached")
-    print("%-24s %6d  %-52s %d clean, %d not" % (
+    print("%-44s %6d  %-52s %d clean, %d not" % (
         label, reached, shown, clean, reached - clean), flush=True)
     return failures
 
@@ -371,42 +341,57 @@ def main():
     work = tempfile.mkdtemp()
     os.chmod(work, 0o755)
     failures = 0
+    templates = {}
     try:
-        template = make_template(work, os.path.abspath(args.tool_dir))
-        print("%-24s %6s  %-52s %s" % ("program", "points", "after the kill",
-                                       "after the next run"))
+        print("%-44s %6s  %-52s %s" % ("program, host folder", "points",
+                                       "after the kill", "after the next run"))
         for program in PROGRAMS:
-            old = {o: read(os.path.join(template, o)) for o in EVERY_OUTPUT}
-            new = contents(work, template, program, "new", program.options,
-                           program.outputs)
-            expected = contents(work, template, program, "next",
-                                program.next_options, program.next_outputs)
-            lay = None
-            if len(program.outputs) > 1:
-                lay = os.path.join(work, "laid-" + program.name.replace(" ", ""))
-            failures += table(
-                work, args.jobs, program.name, [template], program,
-                lambda host: program.args(host, "new", program.options),
-                old, new, expected, lay)
-            if not lay:
-                continue
-            # The run that puts right a commit killed in the middle, killed
-            # in turn at each of its calls; it settles the leftovers and
-            # then finds no definition file, so that what it leaves is the
-            # settling alone.
-            laid = distinct(sorted(glob.glob(lay + "-*")), program, old)
-            if not laid:
-                failures += 1
-                print("FAIL [kill-points]: %s: no kill left its commit in "
-                      "the middle" % program.name)
-                continue
-            failures += table(
-                work, args.jobs, program.name + " settling", laid, program,
-                lambda host: program.args(host, "missing", program.options),
-                old, new, expected, from_leftovers=True)
+            for label, earlier in host_folders(program):
+                # The folder with every target serves every program.
+                key = label if earlier is PROGRAMS else label + program.name
+                if key not in templates:
+                    templates[key] = make_template(
+                        work, os.path.abspath(args.tool_dir), key, earlier)
+                template = templates[key]
+                failures += kill_table(work, args.jobs, program, label,
+                                       template)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
+
+
+def kill_table(work, jobs, program, label, template):
+    """The rows of one program in one host folder: its run killed at each
+    call, and for a set of outputs, the run that settles a kill in the
+    commit killed at each of its own."""
+    old = {o: read(os.path.join(template, o)) for o in EVERY_OUTPUT}
+    new = contents(work, template, program, "new", program.options,
+                   program.outputs)
+    expected = contents(work, template, program, "next",
+                        program.next_options, program.next_outputs)
+    row = "%s, %s" % (program.name, label)
+    lay = None
+    if len(program.outputs) > 1:
+        lay = os.path.join(work, "laid-%s-%s" % (
+            program.name.replace(" ", ""), label.replace(" ", "-").replace("'", "")))
+    failures = table(
+        work, jobs, row, [template], program,
+        lambda host: program.args(host, "new", program.options),
+        old, new, expected, lay)
+    if not lay:
+        return failures
+    # The run that puts right a commit killed in the middle, killed in
+    # turn at each of its calls; it settles the leftovers and then finds no
+    # definition file, so that what it leaves is the settling alone.
+    laid = distinct(sorted(glob.glob(lay + "-*")), program, old)
+    if not laid:
+        print("FAIL [kill-points]: %s: no kill left its commit in the middle"
+              % row)
+        return failures + 1
+    return failures + table(
+        work, jobs, row + ", settling", laid, program,
+        lambda host: program.args(host, "missing", program.options),
+        old, new, expected, from_leftovers=True)
 
 
 if __name__ == "__main__":
