@@ -792,6 +792,70 @@ link-into-another-folder)
   left=$(find "$work/shared" "$tool" "$work/other" -name '*.tmp' -o -name '*.new' -o -name '*.old')
   [ -z "$left" ] || fail "left behind: $left"
   ;;
+
+one-rename-fails)
+  # One rename or link of the commit fails (EIO), that one alone: over
+  # earlier outputs, and in a host with none yet. The run says so once,
+  # naming the output, and its undo puts everything back: the folders are
+  # as they were, the earlier outputs and nothing beside them (none at all
+  # in the empty host), and no earlier content is said to be elsewhere. A
+  # commit that gets over the failure puts the whole new set in place. A
+  # traced run shows the commit's calls; each fails in a copy of the host
+  # folder of its own, all at once, without the closing pause.
+  good_runs
+  new_definitions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  reference_run
+  cp -a "$host" "$work/empty"
+  rm "$work/empty/scripts/quickchat.cs" "$work/empty/Tolvane"/Map*.txt
+  calls=rename,renameat,renameat2,link,linkat
+  unpaused=(-e trace=$calls,clock_nanosleep,nanosleep -e inject=clock_nanosleep,nanosleep:retval=0)
+  # The calls of a run over the host folder $1, each as KIND:K, the Kth
+  # call of its kind, as strace counts them.
+  calls_of() {
+    local h=$work/traced-$(basename "$1")
+    cp -a "$1" "$h"
+    (cd "$in" && strace -f -qq -o "$h.trace" "${unpaused[@]}" "$h/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null)
+    grep -oE "^([0-9]+ +)?[a-z0-9]+\(" "$h.trace" | sed -E 's/^[0-9]+ +//; s/\($//' | grep -xE "${calls//,/|}" | awk '{ print $0 ":" ++n[$0] }'
+  }
+  fail_alone() {
+    local from=$1 kind=${2%:*} k=${2#*:} h=$work/$(basename "$1")-${2/:/-}
+    cp -a "$from" "$h"
+    (cd "$in" && strace -f -qq -o /dev/null "${unpaused[@]}" -e inject=$kind:error=EIO:when=$k \
+        "$h/Tolvane/Tolvane" new.txt >/dev/null 2>"$h.err" </dev/null)
+    echo $? >"$h.status"
+  }
+  for from in "$host" "$work/empty"; do
+    calls_of "$from" >"$work/calls-$(basename "$from")"
+    for call in $(cat "$work/calls-$(basename "$from")"); do fail_alone "$from" "$call" & done
+  done
+  wait
+  for from in "$host" "$work/empty"; do
+    row=$(basename "$from") failed=0
+    [ "$(wc -l <"$work/calls-$row")" -ge 3 ] || fail "$row: the commit made $(wc -l <"$work/calls-$row") renames and links"
+    for call in $(cat "$work/calls-$row"); do
+      h=$work/$row-${call/:/-} err=$(cat "$h.err")
+      if [ "$(cat "$h.status")" = 0 ]; then
+        [ -z "$err" ] || fail "$row, $call failed: the run got over it, but said: $err"
+        for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+          cmp -s "$h/$output" "$work/reference/$output" || fail "$row, $call failed: the run got over it, but $output is not new"
+        done
+        expect_no_run_files "$h"
+        continue
+      fi
+      failed=$((failed + 1))
+      [ "$(cat "$h.status")" = 255 ] || fail "$row, $call failed: the run ended with $(cat "$h.status")"
+      grep -qxE "$h/Tolvane/Tolvane: Can't write ($h/scripts/quickchat.cs|$h/Tolvane/MapFKeys.txt|$h/Tolvane/MapNumpad.txt)\." <<<"$err" &&
+        [ "$(wc -l <<<"$err")" = 1 ] || fail "$row, $call failed: the run said '$err'"
+      for folder in Tolvane scripts; do
+        diff -r --no-dereference "$from/$folder" "$h/$folder" >"$h.diff" 2>&1 ||
+          fail "$row, $call failed: the $folder folder changed: $(head -3 "$h.diff")"
+      done
+    done
+    [ "$failed" -ge 1 ] || fail "$row: no failing rename or link failed the run"
+  done
+  ;;
+
 failed-commit-killed)
   # A commit that fails at one of its renames (EIO) undoes what it did,
   # and the run is killed right after, as it removes what is left of its
