@@ -988,29 +988,39 @@ second-run-in-commit)
   done
   ;;
 
-no-rename-noreplace)
+no-rename-noreplace | no-hard-links)
   # A file system without renameat2's RENAME_NOREPLACE (EINVAL, as some
-  # network and FUSE file systems give): runs over existing outputs work
-  # as anywhere else and leave nothing behind.
+  # network and FUSE file systems give), one without hard links (link
+  # fails with EPERM, as FAT and exFAT give), and one without either:
+  # runs over existing outputs work as anywhere else and leave nothing
+  # behind.
   good_runs
   new_definitions
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   reference_run
-  for definitions in new.txt quickchats.txt; do
-    (cd "$in" && strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL \
-        "$T" $definitions >"$work/out" 2>"$work/err" </dev/null)
-    status=$? err=$(cat "$work/err")
-    expect_status 0
-    expect_err ""
-    expect_no_run_files "$tool" "$host/scripts"
-    if [ $definitions = new.txt ]; then
-      for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
-        expect_same_file "$host/$output" "$work/reference/$output"
-      done
-    else
-      expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
-      expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
-    fi
+  if [ "$CASE_NAME" = no-rename-noreplace ]; then
+    file_systems=("renameat2:EINVAL")
+  else
+    file_systems=("link,linkat:EPERM" "link,linkat:EPERM renameat2:EINVAL")
+  fi
+  for lacking in "${file_systems[@]}"; do
+    inject=()
+    for fault in $lacking; do inject+=(-e "inject=${fault%:*}:error=${fault#*:}"); done
+    for definitions in new.txt quickchats.txt; do
+      (cd "$in" && strace -f -qq -o /dev/null -e trace=renameat2,link,linkat "${inject[@]}" \
+          "$T" $definitions >"$work/out" 2>"$work/err" </dev/null)
+      status=$? err=$(cat "$work/err")
+      [ "$status" = 0 ] && [ -z "$err" ] || fail "$lacking, $definitions: the run ended with $status: $err"
+      expect_no_run_files "$tool" "$host/scripts"
+      if [ $definitions = new.txt ]; then
+        for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+          expect_same_file "$host/$output" "$work/reference/$output"
+        done
+      else
+        expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+        expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
+      fi
+    done
   done
   ;;
 
