@@ -581,6 +581,23 @@ owner)
   done
   run "${unprivileged[@]}" -- Tolvane quickchats.txt
   expect_status 0
+  # The same in shared folders, sticky and the author's, where only the
+  # owner of a file or of the folder, or root, may rename the file: root
+  # replaces the author's outputs, which stay the author's.
+  chmod 1777 "$tool" "$host/scripts"
+  new_definitions
+  run -- Tolvane new.txt
+  expect_status 0
+  run -- Brimmet new.txt
+  expect_status 0
+  expect_no_leftovers
+  grep -qF '$qcT[0]="new";' "$host/scripts/quickchat.cs" || fail "in sticky folders quickchat.cs was not replaced"
+  grep -qF '// Generated from new.txt by Brimmet' "$tool/Brimmet.txt" || fail "in sticky folders Brimmet.txt was not replaced"
+  for name in "$tool"/Map*.txt "$host/scripts/quickchat.cs" "$tool/Brimmet.txt"; do
+    [ "$(stat -c '%U:%G %a' "$name")" = "nobody:nogroup 600" ] ||
+      fail "in sticky folders $name is now $(stat -c '%U:%G %a' "$name")"
+  done
+  chmod 755 "$tool" "$host/scripts"
   # Owner and group are kept where either differs from the run's own.
   chown nobody:root "$tool/MapFKeys.txt"
   chown root:nogroup "$tool/MapNumpad.txt"
