@@ -964,34 +964,50 @@ linked-outputs-after-kills)
   ;;
 
 second-run-in-commit)
-  # A second run started while the first is in its commit (strace slows
-  # each of its renames and links): from the same tool folder, or from
-  # another tool folder on the same scripts folder. The second waits for
-  # its turn and says so; the first ends well, and the outputs in place
-  # come from one run or the other, with nothing left behind.
+  # A second run started while the first is in its commit: strace slows
+  # each of the first run's renames and links, or holds it at each
+  # removal of the names that kept its earlier outputs, once its new set
+  # is in place. From the same tool folder, or from another tool folder
+  # on the same scripts folder. The second waits for its turn and says
+  # so, before it settles anything of what it finds: the set-aside names
+  # of a run alive are not a run's that ended. The first ends well and
+  # says nothing, and the outputs in place come from one run or the
+  # other, with nothing left behind.
   good_runs
   other=$host/Other
   mkdir "$other" && cp "$T" "$tool/Tolvane.cs" "$other/"
   printf '"first" "run"\n' >"$in/first.txt"
   printf '"second" "run"\n' >"$in/second.txt"
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-  slow=rename,renameat,renameat2,link,linkat
-  for second_tool in "$tool" "$other"; do
-    (cd "$in" && strace -f -qq -o /dev/null -e trace=$slow -e inject=$slow:delay_exit=700000 \
+  # In its commit: an earlier script set aside; at its removals: every
+  # earlier output set aside, no new file left to put in place.
+  in_commit() { compgen -G "$host/scripts/quickchat.cs.*.old" >/dev/null; }
+  at_removals() {
+    [ "$(run_files "$tool" "$host/scripts" | grep -c '\.old$')" = 3 ] &&
+      [ "$(run_files "$tool" "$host/scripts" | grep -vc '\.old$')" = 0 ]
+  }
+  slow=rename,renameat,renameat2,link,linkat removals=unlink,unlinkat
+  for row in "renames $tool" "renames $other" "removals $tool"; do
+    read -r held second_tool <<<"$row"
+    if [ "$held" = renames ]; then
+      hold=(-e trace=$slow -e inject=$slow:delay_exit=700000) reached=in_commit
+    else
+      hold=(-e trace=$removals -e inject=$removals:delay_enter=1000000) reached=at_removals
+    fi
+    (cd "$in" && strace -f -qq -o /dev/null "${hold[@]}" \
         "$T" first.txt >"$work/out1" 2>"$work/err1" </dev/null) &
     first=$!
-    # In its commit: an earlier script set aside.
     for _ in $(seq 600); do
-      compgen -G "$host/scripts/quickchat.cs.*.old" >/dev/null && break
+      $reached && break
       sleep 0.05
     done
-    compgen -G "$host/scripts/quickchat.cs.*.old" >/dev/null || fail "the first run never came to its commit"
+    row="second run in ${second_tool#"$host/"}, the first held at its $held"
+    $reached || fail "$row: the first run never came there"
     (cd "$in" && exec "$second_tool/Tolvane" second.txt >"$work/out2" 2>"$work/err2" </dev/null)
     status2=$?
     wait "$first"
     status1=$?
     said1=$(cat "$work/err1") said2=$(cat "$work/err2")
-    row="second run in ${second_tool#"$host/"}"
     [ "$status1" = 0 ] && [ -z "$said1" ] || fail "$row: the first run ended with $status1: $said1"
     [ "$status2" = 0 ] || fail "$row: the second run ended with $status2: $said2"
     [ "$said2" = "$second_tool/Tolvane: Waiting for another run in $host/scripts." ] ||
