@@ -129,12 +129,16 @@ tolvane-garbled)
   expect_out_has "2 quickchats."
   expect_console_line_ends
   ;;
-tolvane-open-failure)
+tolvane-open-failure | scripts-folder-is-a-file)
+  # No scripts folder, or a file of that name where it should be: neither
+  # can hold quickchat.cs, and the run says so, as for any output that
+  # cannot be opened, replacing none of the maps.
   example
   run -- Tolvane quickchats.txt
   expect_status 0
   cp "$tool/MapFKeys.txt" "$work/fkeys-before"
   rm -r "$host/scripts"
+  [ "$CASE_NAME" = scripts-folder-is-a-file ] && echo "not a folder" >"$host/scripts"
   run -- Tolvane quickchats.txt
   expect_status 255; expect_pause 5000
   # The program and parent directories come from the invocation path, with
@@ -227,26 +231,37 @@ tool-folder-is-scripts)
   expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
   expect_same_file "$tool/MapNumpad.txt" "$here/golden/MapNumpad.txt"
   ;;
-target-held-open)  # Windows only
-  # Another program holds the numpad map open for good, as an editor on
-  # Windows does: the run waits for it as long as it may, then replaces
-  # none of the three and says why.
+target-held-open | list-held-open)  # Windows only
+  # Another program holds an output open for good, as an editor on
+  # Windows does: Tolvane's numpad map, or Brimmet's list. The run waits
+  # for it as long as it may, then replaces nothing (none of Tolvane's
+  # three) and says why.
   example
+  printf 'Say("Team",2,"Hello!","hello");\n' >"$in/script.cs"
+  printf 'Say("Team",1,"New!","new");\n' >"$in/new.cs"
+  printf '// New\n"new" "NEW"\n' >"$in/new.txt"
   run -- Tolvane quickchats.txt
   expect_status 0
+  names="Brimmet$exe MapFKeys.txt MapNumpad.txt Tolvane$exe Tolvane.cs"
+  if [ "$CASE_NAME" = target-held-open ]; then
+    program=Tolvane input=new.txt held=MapNumpad.txt
+  else
+    run -- Brimmet script.cs
+    expect_status 0
+    program=Brimmet input=new.cs held=Brimmet.txt names="$names Brimmet.txt"
+  fi
   snapshot
-  hold readwrite "$tool/MapNumpad.txt" 30000
-  printf '// New\n"new" "NEW"\n' >"$in/new.txt"
-  run -- Tolvane new.txt
+  hold readwrite "$tool/$held" 30000
+  run -- $program $input
   expect_status 255
-  numpad="$(shown_path "$tool")${sep}MapNumpad.txt"
-  expect_err_has "Waiting for $numpad, which another program has open."
-  expect_err_has "Can't write $numpad."
-  expect_err_has "$numpad is in use by another program."
+  held="$(shown_path "$tool")${sep}$held"
+  expect_err_has "Waiting for $held, which another program has open."
+  expect_err_has "Can't write $held."
+  expect_err_has "$held is in use by another program."
   # Ten seconds of waiting and the long pause, and no more.
   [ "$ms" -ge 15000 ] && [ "$ms" -lt 20000 ] || fail "the run took $ms ms"
   expect_unchanged
-  expect_tool_folder "Brimmet$exe MapFKeys.txt MapNumpad.txt Tolvane$exe Tolvane.cs "
+  expect_tool_folder "$names"
   kill "$holder"; wait "$holder" 2>/dev/null
   ;;
 held-for-a-moment)  # Windows only

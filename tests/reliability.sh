@@ -581,6 +581,23 @@ owner)
   done
   run "${unprivileged[@]}" -- Tolvane quickchats.txt
   expect_status 0
+  # The same in shared folders, sticky and the author's, where only the
+  # owner of a file or of the folder, or root, may rename the file: root
+  # replaces the author's outputs, which stay the author's.
+  chmod 1777 "$tool" "$host/scripts"
+  new_definitions
+  run -- Tolvane new.txt
+  expect_status 0
+  run -- Brimmet new.txt
+  expect_status 0
+  expect_no_leftovers
+  grep -qF '$qcT[0]="new";' "$host/scripts/quickchat.cs" || fail "in sticky folders quickchat.cs was not replaced"
+  grep -qF '// Generated from new.txt by Brimmet' "$tool/Brimmet.txt" || fail "in sticky folders Brimmet.txt was not replaced"
+  for name in "$tool"/Map*.txt "$host/scripts/quickchat.cs" "$tool/Brimmet.txt"; do
+    [ "$(stat -c '%U:%G %a' "$name")" = "nobody:nogroup 600" ] ||
+      fail "in sticky folders $name is now $(stat -c '%U:%G %a' "$name")"
+  done
+  chmod 755 "$tool" "$host/scripts"
   # Owner and group are kept where either differs from the run's own.
   chown nobody:root "$tool/MapFKeys.txt"
   chown root:nogroup "$tool/MapNumpad.txt"
@@ -792,6 +809,70 @@ link-into-another-folder)
   left=$(find "$work/shared" "$tool" "$work/other" -name '*.tmp' -o -name '*.new' -o -name '*.old')
   [ -z "$left" ] || fail "left behind: $left"
   ;;
+
+one-rename-fails)
+  # One rename or link of the commit fails (EIO), that one alone: over
+  # earlier outputs, and in a host with none yet. The run says so once,
+  # naming the output, and its undo puts everything back: the folders are
+  # as they were, the earlier outputs and nothing beside them (none at all
+  # in the empty host), and no earlier content is said to be elsewhere. A
+  # commit that gets over the failure puts the whole new set in place. A
+  # traced run shows the commit's calls; each fails in a copy of the host
+  # folder of its own, all at once, without the closing pause.
+  good_runs
+  new_definitions
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  reference_run
+  cp -a "$host" "$work/empty"
+  rm "$work/empty/scripts/quickchat.cs" "$work/empty/Tolvane"/Map*.txt
+  calls=rename,renameat,renameat2,link,linkat
+  unpaused=(-e trace=$calls,clock_nanosleep,nanosleep -e inject=clock_nanosleep,nanosleep:retval=0)
+  # The calls of a run over the host folder $1, each as KIND:K, the Kth
+  # call of its kind, as strace counts them.
+  calls_of() {
+    local h=$work/traced-$(basename "$1")
+    cp -a "$1" "$h"
+    (cd "$in" && strace -f -qq -o "$h.trace" "${unpaused[@]}" "$h/Tolvane/Tolvane" new.txt >/dev/null 2>&1 </dev/null)
+    grep -oE "^([0-9]+ +)?[a-z0-9]+\(" "$h.trace" | sed -E 's/^[0-9]+ +//; s/\($//' | grep -xE "${calls//,/|}" | awk '{ print $0 ":" ++n[$0] }'
+  }
+  fail_alone() {
+    local from=$1 kind=${2%:*} k=${2#*:} h=$work/$(basename "$1")-${2/:/-}
+    cp -a "$from" "$h"
+    (cd "$in" && strace -f -qq -o /dev/null "${unpaused[@]}" -e inject=$kind:error=EIO:when=$k \
+        "$h/Tolvane/Tolvane" new.txt >/dev/null 2>"$h.err" </dev/null)
+    echo $? >"$h.status"
+  }
+  for from in "$host" "$work/empty"; do
+    calls_of "$from" >"$work/calls-$(basename "$from")"
+    for call in $(cat "$work/calls-$(basename "$from")"); do fail_alone "$from" "$call" & done
+  done
+  wait
+  for from in "$host" "$work/empty"; do
+    row=$(basename "$from") failed=0
+    [ "$(wc -l <"$work/calls-$row")" -ge 3 ] || fail "$row: the commit made $(wc -l <"$work/calls-$row") renames and links"
+    for call in $(cat "$work/calls-$row"); do
+      h=$work/$row-${call/:/-} err=$(cat "$h.err")
+      if [ "$(cat "$h.status")" = 0 ]; then
+        [ -z "$err" ] || fail "$row, $call failed: the run got over it, but said: $err"
+        for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+          cmp -s "$h/$output" "$work/reference/$output" || fail "$row, $call failed: the run got over it, but $output is not new"
+        done
+        expect_no_run_files "$h"
+        continue
+      fi
+      failed=$((failed + 1))
+      [ "$(cat "$h.status")" = 255 ] || fail "$row, $call failed: the run ended with $(cat "$h.status")"
+      grep -qxE "$h/Tolvane/Tolvane: Can't write ($h/scripts/quickchat.cs|$h/Tolvane/MapFKeys.txt|$h/Tolvane/MapNumpad.txt)\." <<<"$err" &&
+        [ "$(wc -l <<<"$err")" = 1 ] || fail "$row, $call failed: the run said '$err'"
+      for folder in Tolvane scripts; do
+        diff -r --no-dereference "$from/$folder" "$h/$folder" >"$h.diff" 2>&1 ||
+          fail "$row, $call failed: the $folder folder changed: $(head -3 "$h.diff")"
+      done
+    done
+    [ "$failed" -ge 1 ] || fail "$row: no failing rename or link failed the run"
+  done
+  ;;
+
 failed-commit-killed)
   # A commit that fails at one of its renames (EIO) undoes what it did,
   # and the run is killed right after, as it removes what is left of its
@@ -883,34 +964,50 @@ linked-outputs-after-kills)
   ;;
 
 second-run-in-commit)
-  # A second run started while the first is in its commit (strace slows
-  # each of its renames and links): from the same tool folder, or from
-  # another tool folder on the same scripts folder. The second waits for
-  # its turn and says so; the first ends well, and the outputs in place
-  # come from one run or the other, with nothing left behind.
+  # A second run started while the first is in its commit: strace slows
+  # each of the first run's renames and links, or holds it at each
+  # removal of the names that kept its earlier outputs, once its new set
+  # is in place. From the same tool folder, or from another tool folder
+  # on the same scripts folder. The second waits for its turn and says
+  # so, before it settles anything of what it finds: the set-aside names
+  # of a run alive are not a run's that ended. The first ends well and
+  # says nothing, and the outputs in place come from one run or the
+  # other, with nothing left behind.
   good_runs
   other=$host/Other
   mkdir "$other" && cp "$T" "$tool/Tolvane.cs" "$other/"
   printf '"first" "run"\n' >"$in/first.txt"
   printf '"second" "run"\n' >"$in/second.txt"
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-  slow=rename,renameat,renameat2,link,linkat
-  for second_tool in "$tool" "$other"; do
-    (cd "$in" && strace -f -qq -o /dev/null -e trace=$slow -e inject=$slow:delay_exit=700000 \
+  # In its commit: an earlier script set aside; at its removals: every
+  # earlier output set aside, no new file left to put in place.
+  in_commit() { compgen -G "$host/scripts/quickchat.cs.*.old" >/dev/null; }
+  at_removals() {
+    [ "$(run_files "$tool" "$host/scripts" | grep -c '\.old$')" = 3 ] &&
+      [ "$(run_files "$tool" "$host/scripts" | grep -vc '\.old$')" = 0 ]
+  }
+  slow=rename,renameat,renameat2,link,linkat removals=unlink,unlinkat
+  for row in "renames $tool" "renames $other" "removals $tool"; do
+    read -r held second_tool <<<"$row"
+    if [ "$held" = renames ]; then
+      hold=(-e trace=$slow -e inject=$slow:delay_exit=700000) reached=in_commit
+    else
+      hold=(-e trace=$removals -e inject=$removals:delay_enter=1000000) reached=at_removals
+    fi
+    (cd "$in" && strace -f -qq -o /dev/null "${hold[@]}" \
         "$T" first.txt >"$work/out1" 2>"$work/err1" </dev/null) &
     first=$!
-    # In its commit: an earlier script set aside.
     for _ in $(seq 600); do
-      compgen -G "$host/scripts/quickchat.cs.*.old" >/dev/null && break
+      $reached && break
       sleep 0.05
     done
-    compgen -G "$host/scripts/quickchat.cs.*.old" >/dev/null || fail "the first run never came to its commit"
+    row="second run in ${second_tool#"$host/"}, the first held at its $held"
+    $reached || fail "$row: the first run never came there"
     (cd "$in" && exec "$second_tool/Tolvane" second.txt >"$work/out2" 2>"$work/err2" </dev/null)
     status2=$?
     wait "$first"
     status1=$?
     said1=$(cat "$work/err1") said2=$(cat "$work/err2")
-    row="second run in ${second_tool#"$host/"}"
     [ "$status1" = 0 ] && [ -z "$said1" ] || fail "$row: the first run ended with $status1: $said1"
     [ "$status2" = 0 ] || fail "$row: the second run ended with $status2: $said2"
     [ "$said2" = "$second_tool/Tolvane: Waiting for another run in $host/scripts." ] ||
@@ -924,29 +1021,39 @@ second-run-in-commit)
   done
   ;;
 
-no-rename-noreplace)
+no-rename-noreplace | no-hard-links)
   # A file system without renameat2's RENAME_NOREPLACE (EINVAL, as some
-  # network and FUSE file systems give): runs over existing outputs work
-  # as anywhere else and leave nothing behind.
+  # network and FUSE file systems give), one without hard links (link
+  # fails with EPERM, as FAT and exFAT give), and one without either:
+  # runs over existing outputs work as anywhere else and leave nothing
+  # behind.
   good_runs
   new_definitions
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   reference_run
-  for definitions in new.txt quickchats.txt; do
-    (cd "$in" && strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:error=EINVAL \
-        "$T" $definitions >"$work/out" 2>"$work/err" </dev/null)
-    status=$? err=$(cat "$work/err")
-    expect_status 0
-    expect_err ""
-    expect_no_run_files "$tool" "$host/scripts"
-    if [ $definitions = new.txt ]; then
-      for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
-        expect_same_file "$host/$output" "$work/reference/$output"
-      done
-    else
-      expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
-      expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
-    fi
+  if [ "$CASE_NAME" = no-rename-noreplace ]; then
+    file_systems=("renameat2:EINVAL")
+  else
+    file_systems=("link,linkat:EPERM" "link,linkat:EPERM renameat2:EINVAL")
+  fi
+  for lacking in "${file_systems[@]}"; do
+    inject=()
+    for fault in $lacking; do inject+=(-e "inject=${fault%:*}:error=${fault#*:}"); done
+    for definitions in new.txt quickchats.txt; do
+      (cd "$in" && strace -f -qq -o /dev/null -e trace=renameat2,link,linkat "${inject[@]}" \
+          "$T" $definitions >"$work/out" 2>"$work/err" </dev/null)
+      status=$? err=$(cat "$work/err")
+      [ "$status" = 0 ] && [ -z "$err" ] || fail "$lacking, $definitions: the run ended with $status: $err"
+      expect_no_run_files "$tool" "$host/scripts"
+      if [ $definitions = new.txt ]; then
+        for output in scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt; do
+          expect_same_file "$host/$output" "$work/reference/$output"
+        done
+      else
+        expect_same_file "$host/scripts/quickchat.cs" "$here/golden/quickchat.cs"
+        expect_same_file "$tool/MapFKeys.txt" "$here/golden/MapFKeys.txt"
+      fi
+    done
   done
   ;;
 
