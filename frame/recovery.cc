@@ -55,13 +55,15 @@ class Recovery {
   }
 
   std::map<std::string, std::vector<Leftover>> runs_;  // by token
-  std::set<std::string> seen_;  // paths found, each taken once
+  std::vector<std::string> folders_;  // of every target, behind its links
+  std::set<std::string> seen_;        // paths found, each taken once
   Recovered result_;
 };
 
 void Recovery::find(const std::string& target, Leftovers which) {
   const std::string file = follow_links(target);
   const std::string base(base_name(file));
+  folders_.push_back(folder_of(file));
   const auto names = os::names_in_folder(folder_of(file), base + ".");
   if (!names) return;  // nothing can be left in a folder that cannot be read
   for (const std::string& name : *names) {
@@ -164,6 +166,12 @@ bool Recovery::take_over(const std::string& token,
 // go, and what is left of a run that never came to its commit goes.
 void Recovery::settle(EndedRun& run) {
   const std::vector<StagedFile*> files = run.set();
+  // A run that ended may have changed names in any folder of the set, not
+  // only where its files are left, and those changes are on disk before
+  // anything is done on what it left: temporaries alone may be the mark of
+  // an undo whose earlier targets came back in another folder.
+  SetCommit set(files, folders_);
+  set.sync_folders();
   if (!run.has_new && !run.has_old) {
     for (StagedFile* file : files) {
       const std::string path = file->current_path();
@@ -173,14 +181,12 @@ void Recovery::settle(EndedRun& run) {
     }
     return;
   }
-  SetCommit set(files);
   if (run.has_new) {
     if (StagedFile* failed = set.forward()) {
       cannot_settle(failed->current_path());
       for (StagedFile* file : files) file->leave_for_next_run();
     }
   } else if (run.has_tmp) {
-    set.sync_folders();
     set.undo();
   } else {
     set.drop_set_aside();

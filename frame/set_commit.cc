@@ -7,14 +7,16 @@
 
 namespace frame {
 
-SetCommit::SetCommit(std::span<StagedFile* const> files)
+SetCommit::SetCommit(std::span<StagedFile* const> files,
+                     std::span<const std::string> more_folders)
     : files_(files.begin(), files.end()) {
-  for (const StagedFile* file : files_) {
-    if (file->direct()) continue;
-    std::string folder = folder_of(file->file_path());
+  const auto add = [this](std::string folder) {
     if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
       folders_.push_back(std::move(folder));
-  }
+  };
+  for (const StagedFile* file : files_)
+    if (!file->direct()) add(folder_of(file->file_path()));
+  for (const std::string& folder : more_folders) add(folder);
 }
 
 void SetCommit::sync_folders() const {
@@ -61,8 +63,8 @@ bool SetCommit::undo() {
   for (StagedFile* file : files_) {
     if (file->put_back()) continue;
     all_back = false;
-    problems_.push_back({Problem::Kind::kKeptAside, file->target(),
-                         file->set_aside_as()});
+    problems_.push_back(
+        {Problem::Kind::kKeptAside, file->target(), file->set_aside_as()});
   }
   sync_folders();
   for (StagedFile* file : files_) {

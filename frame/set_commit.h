@@ -19,7 +19,11 @@ namespace frame {
 // so that a set taken up from what a run left goes on from there.
 class SetCommit {
  public:
-  explicit SetCommit(std::span<StagedFile* const> files);
+  // `more_folders` are synced with the folders of the files: where a run
+  // that ended changed names in a folder and left none of its own there,
+  // those changes too are on disk before anything is done on what it left.
+  explicit SetCommit(std::span<StagedFile* const> files,
+                     std::span<const std::string> more_folders = {});
 
   // Makes the names in every folder of the set durable: those that this
   // run made, and those that a run that ended left, before anything is

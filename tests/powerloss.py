@@ -135,19 +135,73 @@ def copy_host(template, where, program):
     return where
 
 
+# What strace records of a run: every call on a file or a descriptor, the
+# paths and descriptors resolved; the closing pause skipped.
+RECORD = ["strace", "-f", "-qq", "-y", "-yy", "-s", "0", "-e",
+          "trace=%file,%desc,fsync,fdatasync,clock_nanosleep,nanosleep",
+          "-e", "inject=clock_nanosleep,nanosleep:retval=0"]
+# The calls of a commit, where the first run of two is killed.
+COMMIT_CALLS = ("renameat2", "rename", "link", "unlink", "fsync")
+
+
+def recorded(host, program, stem, trace, injected=()):
+    """A run of `program` on `stem` in `host`, recorded in `trace`, with
+    strace's further injections: its result, and its record's lines."""
+    result = run(RECORD + list(injected) + ["-o", trace] +
+                 program.args(host, stem), os.path.join(host, "in"))
+    return result, open(trace).read().splitlines()
+
+
 def outcome(work, template, program):
     """The new outputs of a normal run, and its record under strace."""
     host = copy_host(template, os.path.join(work, "trace"), program)
-    trace = os.path.join(work, "trace.txt")
-    result = run(["strace", "-f", "-qq", "-y", "-yy", "-s", "0", "-o", trace,
-                  "-e", "trace=%file,%desc,fsync,fdatasync"] +
-                 program.args(host, "new"), os.path.join(host, "in"))
+    result, lines = recorded(host, program, "new",
+                             os.path.join(work, "trace.txt"))
     if result.returncode != 0:
         sys.exit("powerloss: the recorded run failed: %s" % result.stderr)
     new = {o: read(os.path.join(host, o)) for o in program.outputs}
-    lines = open(trace).read().splitlines()
     shutil.rmtree(host)
     return new, lines, host
+
+
+def counted(lines, names, after=0):
+    """(name, k) for every call of `names` in the record from line `after`
+    on, k counting each name's calls from the start."""
+    seen = collections.Counter()
+    points = []
+    for i, line in enumerate(lines):
+        m = re.match(r"(?:\d+ +)?([a-z0-9_]+)\(", line)
+        if not m or m.group(1) not in names:
+            continue
+        seen[m.group(1)] += 1
+        if i >= after:
+            points.append((m.group(1), seen[m.group(1)]))
+    return points
+
+
+def two_runs(work, template, program, old, label, injected, points):
+    """For each kill point, the first run (with `injected`) killed there
+    and the run after it, which only settles, recorded together as one
+    record: the records of all points."""
+    def one(point):
+        name, k = point
+        host = copy_host(template, os.path.join(work, "two-%s-%d" % point),
+                         program)
+        trace = host + ".txt"
+        first, lines = recorded(host, program, "new", trace, list(injected) + [
+            "-e", "inject=%s:signal=KILL:when=%d" % (name, k)])
+        if first.returncode not in (-9, 137):
+            shutil.rmtree(host)
+            return None
+        _, more = recorded(host, program, MISSING, trace)
+        record = Record(host, program, old)
+        record.parse(lines, os.path.join(host, "in"))
+        record.parse(more, os.path.join(host, "in"), spare=True)
+        shutil.rmtree(host)
+        os.remove(trace)
+        return record
+    with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        return [r for r in pool.map(one, points) if r is not None]
 
 
 # --- The record: the run's operations on the two folders -------------------
@@ -218,7 +272,11 @@ class Record:
             ino = names.pop(a)
         self.events.append(("name", folder, (folder, kind, a, b, ino)))
 
-    def parse(self, lines, cwd):
+    def parse(self, lines, cwd, spare=False):
+        """Takes in the calls of one run. A run's file is new content of
+        an output where it is of the recorded run, and spare where it is of
+        a run after it that only settles (and so removes it again)."""
+        self.spare, self.fds = spare, {}
         for line in lines:
             m = CALL.match(line)
             if not m or int(m.group(3)) < 0:
@@ -252,7 +310,8 @@ class Record:
                     return
                 mode = int(re.search(r", (0\d+)$", args).group(1), 8)
                 self.name_op("create", folder, name, ino=self.inode(
-                    ("new", self.output_of(folder, name)), 0, mode & 0o7777,
+                    ("spare" if self.spare else "new",
+                     self.output_of(folder, name)), 0, mode & 0o7777,
                     ("root", "root")))
             ino = self.names[folder][name]
             self.fds[ret] = [ino, 0]
@@ -315,7 +374,7 @@ class Record:
 
 # --- The crash states --------------------------------------------------------
 
-def timeline(record, program_new):
+def timeline(record, program_new, complete=True):
     """For every instant t (after t events): each folder's name operations
     so far, where each folder's and each volume's last fsync lies, and the
     inodes' sizes, durable sizes and attributes."""
@@ -354,7 +413,8 @@ def timeline(record, program_new):
             one_synced = len(seq)
         snapshot()
     for ino, inode in zip(record.inodes, inodes):
-        if ino.content[0] == "new" and inode[0] != len(program_new[ino.content[1]]):
+        if (ino.content[0] == "new" and complete and
+                inode[0] != len(program_new[ino.content[1]])):
             sys.exit("powerloss: the record wrote %d bytes of %s, not %d" % (
                 inode[0], ino.content[1], len(program_new[ino.content[1]])))
     return instants
@@ -446,6 +506,8 @@ def states(record, instants, model):
 
 def data(entry, old, new):
     content, size = entry[3], entry[4]
+    if content[0] == "spare":
+        return b"-" * size
     return old[content[1]] if content[0] == "old" else new[content[1]][:size]
 
 
@@ -532,6 +594,8 @@ def describe(state, old, new):
         content, size = entry[3], entry[4]
         if content[0] == "old":
             what = "earlier"
+        elif content[0] == "spare":
+            what = "the settling run's"
         elif size == len(new[content[1]]):
             what = "new"
         else:
@@ -540,13 +604,40 @@ def describe(state, old, new):
     return ", ".join(shown)
 
 
+def records(work, template, program, old, lines):
+    """The records whose crash states are settled, by what they show: the
+    program's run alone; two runs in a row, the first killed at each call
+    of its commit and the second settling it; and for a set, the same
+    with a commit that fails at its third rename and is killed in its
+    undo."""
+    found = []
+    record = Record(os.path.join(work, "trace"), program, old)
+    record.parse(lines, os.path.join(work, "trace", "in"))
+    found.append(("one run", [record], True))
+    found.append(("killed, then settled", two_runs(
+        work, template, program, old, "killed", [],
+        counted(lines, COMMIT_CALLS)), False))
+    if len(program.outputs) > 1:
+        failing = ["-e", "inject=rename:error=EIO:when=3"]
+        host = copy_host(template, os.path.join(work, "failing"), program)
+        _, failed = recorded(host, program, "new", host + ".txt", failing)
+        shutil.rmtree(host)
+        at = next(i for i, l in enumerate(failed)
+                  if re.match(r"(?:\d+ +)?rename\(.*= -1 EIO", l))
+        undo = [p for p in counted(failed, COMMIT_CALLS, at + 1)
+                if p[0] != "rename"]
+        found.append(("undo killed, then settled", two_runs(
+            work, template, program, old, "undo", failing, undo), False))
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tool_dir")
     parser.add_argument("--jobs", type=int, default=2 * (os.cpu_count() or 1))
     parser.add_argument("--models", default="ordered,volumes,weak")
     parser.add_argument("--show", type=int, default=3,
-                        help="failed states shown for each program and model")
+                        help="failed states shown for each row")
     args = parser.parse_args()
     if os.geteuid() != 0:
         print("FAIL [power-loss]: this case needs root")
@@ -556,42 +647,58 @@ def main():
     os.chmod(work, 0o755)
     failures = 0
     try:
-        print("%-14s %-8s %7s %8s %7s %10s" % ("program", "model", "states",
-                                              "settled", "failed", "no target"))
+        print("%-42s %-8s %7s %8s %7s %10s" % (
+            "program, record", "model", "states", "settled", "failed",
+            "no target"))
         for program in PROGRAMS:
             template = make_template(work, os.path.abspath(args.tool_dir), program)
             old = {o: read(os.path.join(template, o)) for o in program.outputs}
-            new, lines, traced_host = outcome(work, template, program)
-            record = Record(traced_host, program, old)
-            record.parse(lines, os.path.join(traced_host, "in"))
-            instants = timeline(record, new)
-            for model in args.models.split(","):
-                found = states(record, instants, model)
-                missing = [s for s in found if at_the_cut(s, program, old, new)]
-                where = os.path.join(work, "state-%s-%s-" % (
-                    program.name.replace(" ", ""), model))
-                with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-                    results = list(pool.map(
-                        lambda p: settle(p[1], where + str(p[0]), template,
-                                         program, old, new),
-                        enumerate(found)))
-                failed = [(s, r) for s, r in zip(found, results) if r]
-                for state in missing[:args.show]:
-                    print("FAIL [power-loss]: %s, %s: no whole %s at the cut: %s" % (
-                        program.name, model, " ".join(at_the_cut(state, program, old, new)),
-                        describe(state, old, new)))
-                for state, problems in failed[:args.show]:
-                    print("FAIL [power-loss]: %s, %s: %s; after the next run: %s" % (
-                        program.name, model, describe(state, old, new),
-                        "; ".join(problems)))
-                failures += len(failed) + len(missing)
-                print("%-14s %-8s %7d %8d %7d %10d" % (
-                    program.name, model, len(found), len(found) - len(failed),
-                    len(failed), len(missing)), flush=True)
+            new, lines, _ = outcome(work, template, program)
+            for label, recs, complete in records(work, template, program, old,
+                                                 lines):
+                row = "%s, %s" % (program.name, label)
+                if not recs:
+                    print("FAIL [power-loss]: %s: no kill was reached" % row)
+                    failures += 1
+                    continue
+                timelines = [(r, timeline(r, new, complete)) for r in recs]
+                for model in args.models.split(","):
+                    failures += settle_model(work, args, program, row, model,
+                                             timelines, template, old, new)
             shutil.rmtree(template)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
+
+
+def settle_model(work, args, program, row, model, timelines, template, old,
+                 new):
+    """Every distinct state of the records in one model, each settled by
+    the next real run; prints the row, returns the failures."""
+    found = set()
+    for record, instants in timelines:
+        found.update(states(record, instants, model))
+    found = sorted(found)
+    missing = [s for s in found if at_the_cut(s, program, old, new)]
+    where = os.path.join(work, "state-%s-%s-" % (
+        program.name.replace(" ", ""), model))
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        results = list(pool.map(
+            lambda p: settle(p[1], where + str(p[0]), template, program, old,
+                             new),
+            enumerate(found)))
+    failed = [(s, r) for s, r in zip(found, results) if r]
+    for state in missing[:args.show]:
+        print("FAIL [power-loss]: %s, %s: no whole %s at the cut: %s" % (
+            row, model, " ".join(at_the_cut(state, program, old, new)),
+            describe(state, old, new)))
+    for state, problems in failed[:args.show]:
+        print("FAIL [power-loss]: %s, %s: %s; after the next run: %s" % (
+            row, model, describe(state, old, new), "; ".join(problems)))
+    print("%-42s %-8s %7d %8d %7d %10d" % (
+        row, model, len(found), len(found) - len(failed), len(failed),
+        len(missing)), flush=True)
+    return len(failed) + len(missing)
 
 
 if __name__ == "__main__":
