@@ -86,6 +86,44 @@ TEST(Recovery, SettlesEachEndedRunByItsNames) {
                                 "c", "c.555555555555.tmp", "d", "f"}));
 }
 
+// What a commit, or the run that settles one, leaves where it is cut short
+// after a set-aside file was made as a second name of its target, which it
+// still is: the name goes, and never by a rename of the file over itself,
+// which leaves both names. A half-marked set goes in place whole.
+TEST(Recovery, ASetAsideFileThatIsStillTheTargetLosesItsSecondName) {
+  const struct {
+    const char* name;
+    const char* temporary;  // the new file of the set-aside target
+    const char* expected;   // what the target holds after
+  } cases[] = {
+      // The undo had made the new file a temporary again.
+      {"undo cut short", "a.777777777777.tmp", "a earlier"},
+      // The set was complete, and the target was not yet replaced.
+      {"set complete", "a.777777777777.new", "a new"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string a = dir.file("a"), b = dir.file("b");
+    write_file(a, "a earlier");
+    std::filesystem::create_hard_link(
+        test_support::fs_path(a),
+        test_support::fs_path(dir.file("a.777777777777.old")));
+    write_file(dir.file(c.temporary), "a new");
+    // b's new file is not marked yet, or no more.
+    write_file(b, "b earlier");
+    write_file(dir.file("b.777777777777.tmp"), "b new");
+    const Recovered recovered = put_right({a, b}, frame::Leftovers::kSets);
+    EXPECT_EQ(recovered.err, "") << c.name;
+    EXPECT_TRUE(recovered.settled) << c.name;
+    EXPECT_EQ(read_file(a), c.expected) << c.name;
+    EXPECT_EQ(read_file(b),
+              std::string(c.expected) == "a new" ? "b new" : "b earlier")
+        << c.name;
+    EXPECT_EQ(list_folder(dir.path()), (std::vector<std::string>{"a", "b"}))
+        << c.name;
+  }
+}
+
 // A single output, replaced in one step, makes no new or set-aside files:
 // where one with such a name is found it is left alone, with no turn
 // taken that could tell whose it is.
