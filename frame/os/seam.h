@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "os.h"
+#include "frame/os/os.h"
 
 namespace frame::os {
 
