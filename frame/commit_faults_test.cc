@@ -766,8 +766,8 @@ constexpr const char* kNoMarkForANewTarget =
     "undo, is left without a mark: the next run leaves a mixed set";
 // The recovery puts an earlier target back by renaming its set-aside file
 // over it, which, where the target never left and the two are names of
-// one file, POSIX does nothing for: the set-aside name stays for a third
-// run to remove.
+// one file, does nothing (POSIX says so, and Wine does the same): the
+// set-aside name stays for a third run to remove.
 constexpr const char* kRenameOverItself =
     "the recovery's roll back renames a set-aside second name over its "
     "own file, which leaves it";
