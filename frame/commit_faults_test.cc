@@ -2,9 +2,10 @@
 // leaves, with the calls of the system layer that change files failing
 // one at a time through the table under it (frame/os/seam.h): every call
 // in turn, with each error that it can give, and every call from one on,
-// as a disk that failed there, or a process killed there, leaves them.
-// After each: the targets are the earlier set or the new one, whole, but
-// for what the messages say could not be put back; no target is missing
+// as a disk that failed there, or a process killed there, leaves them;
+// and an undo that meets such a disk, or a target that can no longer be
+// changed. After each: the targets are the earlier set or the new one, whole,
+// but for what the messages say could not be put back; no target is missing
 // without its set-aside or complete copy beside it; and the next run's
 // recovery leaves one whole set with nothing beside it.
 #include <gtest/gtest.h>
@@ -227,7 +228,7 @@ const os::FileCalls kFailingCalls = {
     },
 };
 
-// The failing calls, in the table while it lives, counted from 0.
+// The failing calls, in the table while it lives, counted from 1.
 class FailingCalls {
  public:
   explicit FailingCalls(Plan plan) { calls = {plan, {}, {}}; }
@@ -250,9 +251,9 @@ std::string describe(const Plan& plan) {
     for (const Fault& f : faults)
       if (f.error == plan.error) name = f.name;
     text += "call " + nth(plan.fail_at) + " fails with " + name;
-    if (plan.fail_at == 0 && plan.stop_at == 0 && plan.stuck_at == 0)
-      text += "no call fails";
   }
+  if (plan.fail_at == 0 && plan.stop_at == 0 && plan.stuck_at == 0)
+    text += "no call fails";
   if (plan.stop_at != 0)
     text += std::string(plan.fail_at == 0 ? "" : ", ") + "every call from " +
             nth(plan.stop_at) + " on fails";
