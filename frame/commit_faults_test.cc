@@ -629,7 +629,26 @@ std::vector<Plan> undo_plans(bool earlier, bool stuck) {
   return plans;
 }
 
-enum class Commits { kAlone, kStopped, kUndoneStuck, kUndoneStopped };
+// A commit whose temporary's first name was taken at one create (so that
+// this output's files bear another token than the others'), stopped at
+// each later call.
+std::vector<Plan> taken_name_plans(bool earlier) {
+  std::vector<Plan> plans;
+  const std::vector<CallSeen> seen = commit_calls(earlier);
+  for (int c = 1; c <= static_cast<int>(seen.size()); ++c)
+    if (seen[c - 1].call == Call::kCreate)
+      for (int k = c + 1; k <= static_cast<int>(seen.size()); ++k)
+        plans.push_back({c, EEXIST, k, 0});
+  return plans;
+}
+
+enum class Commits {
+  kAlone,
+  kStopped,
+  kUndoneStuck,
+  kUndoneStopped,
+  kTakenNameStopped
+};
 
 std::vector<Plan> commit_plans(Commits which, bool earlier) {
   switch (which) {
@@ -641,6 +660,8 @@ std::vector<Plan> commit_plans(Commits which, bool earlier) {
       return undo_plans(earlier, true);
     case Commits::kUndoneStopped:
       return undo_plans(earlier, false);
+    case Commits::kTakenNameStopped:
+      return taken_name_plans(earlier);
   }
   return {};
 }
@@ -676,7 +697,8 @@ void lay_out(const Host& host, const Layout& layout) {
 
 // What the commits of every plan leave beside their targets, each once,
 // with the first plan that left it. Only what the next run settles with
-// no call failing: the commit's table has the rest.
+// no call failing: the commit's table has the rest. (A commit with a
+// taken name leaves files of a token drawn at random, each once.)
 const std::map<Layout, std::string>& layouts(bool earlier) {
   static std::map<bool, std::map<Layout, std::string>> cache;
   if (cache.count(earlier) != 0) return cache[earlier];
@@ -782,6 +804,16 @@ constexpr const char* kSettlingCutShort =
     "a settling run cut short, where a target has no set-aside name, "
     "leaves what the next run settles as a mixed set";
 
+// The name of a run's temporary may be taken (by a file made for the
+// purpose, or a leftover's token met again); the output's files then bear
+// a token of their own, and the recovery, which tells runs by their
+// tokens, settles that output apart from the others: a commit stopped
+// once it has marked that output complete but not yet the others leaves
+// a mixed set.
+constexpr const char* kTokenOfItsOwn =
+    "an output whose temporary's name was taken bears a token of its own, "
+    "and is settled apart from the rest of its set";
+
 // Each call of the commit failing alone, with each of its errors: the run
 // fails at it and undoes what it began, or gets past it.
 TEST_P(Faults, CommitWithOneCallFailing) {
@@ -815,6 +847,15 @@ TEST_P(Faults, UndoOnADiskThatFails) {
   Failures failures;
   commit_table(Commits::kUndoneStopped, GetParam(), failures);
   failures.report("the undo on a disk that fails");
+}
+
+// A commit whose temporary's first name was taken at one create, stopped
+// at each call after it.
+TEST_P(Faults, CommitWithATakenNameOnADiskThatFails) {
+  GTEST_SKIP() << kTokenOfItsOwn;
+  Failures failures;
+  commit_table(Commits::kTakenNameStopped, GetParam(), failures);
+  failures.report("the commit with a taken name on a disk that fails");
 }
 
 // The next run settles what each of the commits above left, with each of
