@@ -2,50 +2,87 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "frame/os/seam.h"
 #include "testing/test_support.h"
 
 namespace {
 
+namespace os = frame::os;
 using test_support::list_folder;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
+// The last output of a set cannot be put in place: on Windows because
+// another program holds its target open, as viewers do, and elsewhere as
+// a target that this run may not replace (another user's file in a
+// sticky folder). What the other targets hold when the undo begins, as
+// that output's new file loses its mark of a complete set, is kept.
+struct {
+  std::string target;
+  std::vector<std::string> others;  // their paths, and then what they held
+} last_put;
+
+bool put_last_in_place(os::HeldFile& file, const std::string& to,
+                       bool replace) {
+#ifndef _WIN32
+  if (replace && to == last_put.target) {
+    errno = EACCES;
+    return false;
+  }
+#endif
+  if (!replace && to.rfind(last_put.target + ".", 0) == 0 && to.size() > 4 &&
+      to.compare(to.size() - 4, 4, ".tmp") == 0)
+    for (std::string& other : last_put.others) {
+      // By its size: on Windows a file that the run holds is not to be
+      // opened by others.
+      std::error_code error;
+      const auto size =
+          std::filesystem::file_size(test_support::fs_path(other), error);
+      other = error ? "none" : size == 3 ? "new" : "earlier";
+    }
+  return os::kSystemFileCalls.rename_held(file, to, replace);
+}
+
 // When one output cannot be put in place after others were, those are put
-// back: here the folder of the last one went away after it was finished,
-// or, on Windows, where a run holds its temporaries so that they cannot
-// go, another program holds the last target open as viewers do.
+// back: the earlier target where there was one, none where there was not.
 TEST(Commit, ReplacesAllOrNone) {
   TempDir dir;
   const char* names[] = {"a", "b", "c"};
+  std::string targets[3];
   frame::OutputFile outputs[3];
   for (int i = 0; i < 3; ++i) {
     std::filesystem::create_directory(dir.file(names[i]));
-    const std::string target = frame::compose_path(dir.file(names[i]), "out");
-    if (i != 1) write_file(target, "earlier");  // b has no target yet
-    ASSERT_TRUE(outputs[i].open(target));
+    targets[i] = frame::compose_path(dir.file(names[i]), "out");
+    if (i != 1) write_file(targets[i], "earlier");  // b has no target yet
+    ASSERT_TRUE(outputs[i].open(targets[i]));
     outputs[i].write("new");
     ASSERT_TRUE(outputs[i].finish());
   }
+  last_put = {targets[2], {targets[0], targets[1]}};
+  os::FileCalls calls = os::kSystemFileCalls;
+  calls.rename_held = put_last_in_place;
   {
 #ifdef _WIN32
-    std::ifstream viewer(
-        test_support::fs_path(frame::compose_path(dir.file("c"), "out")));
-#else
-    std::filesystem::remove_all(dir.file("c"));
+    std::ifstream viewer(test_support::fs_path(targets[2]));
 #endif
+    os::OverriddenFileCalls overridden(calls);
     EXPECT_EQ(frame::commit({&outputs[0], &outputs[1], &outputs[2]}).failed,
               &outputs[2]);
   }
   for (frame::OutputFile& output : outputs) output.discard();
-  EXPECT_EQ(read_file(frame::compose_path(dir.file("a"), "out")), "earlier");
+  EXPECT_EQ(last_put.others, (std::vector<std::string>{"new", "new"}));
+  EXPECT_EQ(read_file(targets[0]), "earlier");
+  EXPECT_EQ(read_file(targets[2]), "earlier");
   EXPECT_EQ(list_folder(dir.file("a")), std::vector<std::string>{"out"});
   EXPECT_EQ(list_folder(dir.file("b")), std::vector<std::string>{});
+  EXPECT_EQ(list_folder(dir.file("c")), std::vector<std::string>{"out"});
 }
 
 TEST(Commit, PutsFinishedOutputsAllInPlace) {

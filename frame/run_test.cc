@@ -10,11 +10,23 @@ namespace {
 
 using test_support::native_path;
 
+// The long pause after a failure, a skipped line or another problem
+// reported, each on its own and together; the short one only after a
+// clean run.
 TEST(Run, ClosingPause) {
-  EXPECT_EQ(frame::closing_pause_ms({-1, false}), 5000u);
-  EXPECT_EQ(frame::closing_pause_ms({-1, true}), 5000u);
-  EXPECT_EQ(frame::closing_pause_ms({0, true}), 5000u);
-  EXPECT_EQ(frame::closing_pause_ms({0, false}), 1000u);
+  const struct {
+    frame::RunOutcome outcome;
+    unsigned pause_ms;
+  } cases[] = {
+      {{0, false, false}, 1000u}, {{-1, false, false}, 5000u},
+      {{0, true, false}, 5000u},  {{0, false, true}, 5000u},
+      {{-1, true, false}, 5000u}, {{-1, false, true}, 5000u},
+      {{0, true, true}, 5000u},   {{-1, true, true}, 5000u},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(frame::closing_pause_ms(c.outcome), c.pause_ms)
+        << c.outcome.status << " " << c.outcome.garbled << " "
+        << c.outcome.warned;
 }
 
 TEST(Run, Messages) {

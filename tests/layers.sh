@@ -10,7 +10,9 @@
 #   fuzz        frame, generator, filter, testing
 #   bench       nothing of the tree: it runs the programs
 #
-# A unit test (NAME_test.cc) includes what its folder may, and testing.
+# A unit test (NAME_test.cc) includes what its folder may, and testing;
+# the table of the system layer's file calls (frame/os/seam.h), which a
+# test may change, only a test includes, or the system layer itself.
 # Every include names a header beside the including file or a path from
 # the top of the tree. The build refuses most of the same includes, since
 # a library gives only its own headers to the targets that link it
@@ -68,6 +70,10 @@ while IFS= read -r file; do
     to=$(layer_of "$header")
     may_include "$file" "$from" "$to" ||
       fail "$file ($from) includes \"$header\" of $to, which is not below it"
+    # The table of the calls that change files is the tests' to change.
+    if [ "$header" = frame/os/seam.h ]; then
+      case $file in *_test.cc) ;; *) fail "$file includes \"$header\", which only tests may" ;; esac
+    fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(git ls-files -- '*.cc' '*.h')
 exit $((failures > 0))

@@ -191,6 +191,8 @@ class HeldFile {
   const std::string& path() const { return path_; }
 
  private:
+  friend struct SystemFileCalls;  // what create, rename and remove do (seam.h)
+
   std::string path_;
 #ifdef _WIN32
   void* handle_ = nullptr;  // opened for deletion, shared for no deletion

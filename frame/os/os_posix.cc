@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "seam.h"
 #include "temporaries.h"
 
 namespace frame::os {
@@ -102,6 +103,36 @@ sigset_t held_mask;  // the signal mask from before the hold
 int hold_depth = 0;
 
 }  // namespace
+
+// The system's own calls of the table of seam.h. The operations of os.h
+// reach them through the table, and these call one another directly, so
+// that each operation is one call of the table.
+struct SystemFileCalls {
+  static std::FILE* create(HeldFile& file, const std::string& path);
+  static bool rename_held(HeldFile& file, const std::string& to, bool replace);
+  static bool remove_held(HeldFile& file);
+  static bool replace_file(const std::string& source,
+                           const std::string& target);
+  static bool rename_exclusively(const std::string& source,
+                                 const std::string& target);
+  static Linked link_file(const std::string& source, const std::string& target);
+  static bool remove_file(const std::string& path);
+  static bool sync_file(std::FILE* file);
+  static void sync_folder(const std::string& folder);
+};
+
+constexpr FileCalls kSystemFileCalls = {
+    SystemFileCalls::create,
+    SystemFileCalls::rename_held,
+    SystemFileCalls::remove_held,
+    SystemFileCalls::replace_file,
+    SystemFileCalls::rename_exclusively,
+    SystemFileCalls::link_file,
+    SystemFileCalls::remove_file,
+    SystemFileCalls::sync_file,
+    SystemFileCalls::sync_folder,
+};
+constinit FileCalls file_calls = kSystemFileCalls;
 
 void sleep_ms(unsigned ms) {
   timespec left{static_cast<time_t>(ms / 1000),
@@ -208,24 +239,26 @@ bool give_attributes_of(std::FILE* file, const std::string& like) {
   return fchmod(fd, st.st_mode & 0777) == 0;  // no set-id or sticky bits
 }
 
-bool sync_file(std::FILE* file) {
+bool SystemFileCalls::sync_file(std::FILE* file) {
   if (fsync(fileno(file)) == 0) return true;
   // A file system that cannot sync has nothing to report.
   return errno == EINVAL || errno == ENOTSUP || errno == EROFS;
 }
 
-void sync_folder(const std::string& folder) {
+void SystemFileCalls::sync_folder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd == -1) return;
   fsync(fd);
   close(fd);
 }
 
-bool replace_file(const std::string& source, const std::string& target) {
+bool SystemFileCalls::replace_file(const std::string& source,
+                                   const std::string& target) {
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
-bool rename_exclusively(const std::string& source, const std::string& target) {
+bool SystemFileCalls::rename_exclusively(const std::string& source,
+                                         const std::string& target) {
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(),
                 RENAME_NOREPLACE) == 0)
     return true;
@@ -249,7 +282,8 @@ bool rename_exclusively(const std::string& source, const std::string& target) {
   return replace_file(source, target);
 }
 
-Linked link_file(const std::string& source, const std::string& target) {
+Linked SystemFileCalls::link_file(const std::string& source,
+                                  const std::string& target) {
   if (link(source.c_str(), target.c_str()) == 0) return Linked::kLinked;
   // EPERM: a file system without links, or a file that the kernel lets
   // only its owner link to (protected hard links).
@@ -271,7 +305,9 @@ bool may_rename(const std::string& path) {
          folder.st_uid == me;
 }
 
-bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool SystemFileCalls::remove_file(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -299,8 +335,8 @@ std::optional<std::vector<std::string>> names_in_folder(
 
 HeldFile::~HeldFile() { release(); }
 
-std::FILE* HeldFile::create(const std::string& path) {
-  release();
+std::FILE* SystemFileCalls::create(HeldFile& file, const std::string& path) {
+  file.release();
   const int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd == -1) return nullptr;
@@ -321,8 +357,8 @@ std::FILE* HeldFile::create(const std::string& path) {
     errno = error;
     return nullptr;
   }
-  lock_ = fd;
-  path_ = path;
+  file.lock_ = fd;
+  file.path_ = path;
   return stream;
 }
 
@@ -354,16 +390,18 @@ HeldFile::Taken HeldFile::take_over(const std::string& path) {
   return Taken::kTaken;
 }
 
-bool HeldFile::rename(const std::string& to, bool replace) {
-  if (!(replace ? replace_file(path_, to) : rename_exclusively(path_, to)))
+bool SystemFileCalls::rename_held(HeldFile& file, const std::string& to,
+                                  bool replace) {
+  if (!(replace ? replace_file(file.path_, to)
+                : rename_exclusively(file.path_, to)))
     return false;
-  path_ = to;
+  file.path_ = to;
   return true;
 }
 
-bool HeldFile::remove() {
-  if (!remove_file(path_)) return false;
-  release();
+bool SystemFileCalls::remove_held(HeldFile& file) {
+  if (!remove_file(file.path_)) return false;
+  file.release();
   return true;
 }
 

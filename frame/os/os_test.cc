@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "seam.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -132,6 +133,81 @@ TEST(Platform, RemoveFile) {
   write_file(dir.file("x"), "x");
   EXPECT_TRUE(frame::os::remove_file(dir.file("x")));
   EXPECT_FALSE(frame::os::remove_file(dir.file("x")));
+  EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{});
+}
+
+// How often each entry of the table of file calls was called, in the
+// order of the table.
+int file_calls_made[9];
+
+// Each operation that changes a file is one call of the table, which a
+// test that fails the N-th call counts on: none reaches the system past
+// it, and none is two calls.
+TEST(Platform, EachFileOperationIsOneCallOfTheTable) {
+  namespace os = frame::os;
+  using frame::os::HeldFile;
+  os::FileCalls counted = {
+      [](HeldFile& file, const std::string& path) {
+        ++file_calls_made[0];
+        return os::kSystemFileCalls.create(file, path);
+      },
+      [](HeldFile& file, const std::string& to, bool replace) {
+        ++file_calls_made[1];
+        return os::kSystemFileCalls.rename_held(file, to, replace);
+      },
+      [](HeldFile& file) {
+        ++file_calls_made[2];
+        return os::kSystemFileCalls.remove_held(file);
+      },
+      [](const std::string& source, const std::string& target) {
+        ++file_calls_made[3];
+        return os::kSystemFileCalls.replace_file(source, target);
+      },
+      [](const std::string& source, const std::string& target) {
+        ++file_calls_made[4];
+        return os::kSystemFileCalls.rename_exclusively(source, target);
+      },
+      [](const std::string& source, const std::string& target) {
+        ++file_calls_made[5];
+        return os::kSystemFileCalls.link_file(source, target);
+      },
+      [](const std::string& path) {
+        ++file_calls_made[6];
+        return os::kSystemFileCalls.remove_file(path);
+      },
+      [](std::FILE* file) {
+        ++file_calls_made[7];
+        return os::kSystemFileCalls.sync_file(file);
+      },
+      [](const std::string& folder) {
+        ++file_calls_made[8];
+        os::kSystemFileCalls.sync_folder(folder);
+      },
+  };
+  TempDir dir;
+  {
+    os::OverriddenFileCalls overridden(counted);
+    HeldFile file;
+    std::FILE* stream = file.create(dir.file("a"));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(os::sync_file(stream));
+    std::fclose(stream);
+    EXPECT_TRUE(file.rename(dir.file("b"), false));
+    write_file(dir.file("c"), "c");
+    EXPECT_TRUE(file.rename(dir.file("c"), true));
+    EXPECT_TRUE(file.remove());
+    write_file(dir.file("d"), "d");
+    EXPECT_NE(os::link_file(dir.file("d"), dir.file("e")), os::Linked::kFailed);
+    EXPECT_TRUE(os::rename_exclusively(dir.file("d"), dir.file("f")));
+    EXPECT_TRUE(os::replace_file(dir.file("f"), dir.file("g")));
+    EXPECT_TRUE(os::remove_file(dir.file("g")));
+    os::sync_folder(dir.path());
+  }
+  EXPECT_EQ(std::vector<int>(file_calls_made, file_calls_made + 9),
+            (std::vector<int>{1, 2, 1, 1, 1, 1, 1, 1, 1}));
+  // The system's own calls are back.
+  EXPECT_TRUE(os::remove_file(dir.file("e")));
+  EXPECT_EQ(file_calls_made[6], 1);
   EXPECT_EQ(list_folder(dir.path()), std::vector<std::string>{});
 }
 

@@ -16,6 +16,7 @@
 
 #include "console_win32.h"
 #include "patience_win32.h"
+#include "seam.h"
 #include "temporaries.h"
 #include "unicode_win32.h"
 
@@ -142,6 +143,36 @@ class ConsoleStream {
 
 }  // namespace
 
+// The system's own calls of the table of seam.h. The operations of os.h
+// reach them through the table, and these call one another directly, so
+// that each operation is one call of the table.
+struct SystemFileCalls {
+  static std::FILE* create(HeldFile& file, const std::string& path);
+  static bool rename_held(HeldFile& file, const std::string& to, bool replace);
+  static bool remove_held(HeldFile& file);
+  static bool replace_file(const std::string& source,
+                           const std::string& target);
+  static bool rename_exclusively(const std::string& source,
+                                 const std::string& target);
+  static Linked link_file(const std::string& source, const std::string& target);
+  static bool remove_file(const std::string& path);
+  static bool sync_file(std::FILE* file);
+  static void sync_folder(const std::string& folder);
+};
+
+constexpr FileCalls kSystemFileCalls = {
+    SystemFileCalls::create,
+    SystemFileCalls::rename_held,
+    SystemFileCalls::remove_held,
+    SystemFileCalls::replace_file,
+    SystemFileCalls::rename_exclusively,
+    SystemFileCalls::link_file,
+    SystemFileCalls::remove_file,
+    SystemFileCalls::sync_file,
+    SystemFileCalls::sync_folder,
+};
+constinit FileCalls file_calls = kSystemFileCalls;
+
 void sleep_ms(unsigned ms) { Sleep(ms); }
 
 bool interruption_waiting() { return interruption_pending; }
@@ -197,7 +228,7 @@ std::FILE* open_device(const std::string&) { return nullptr; }
 // Permissions there are the folder's, which a new file inherits.
 bool give_attributes_of(std::FILE*, const std::string&) { return true; }
 
-bool sync_file(std::FILE* file) {
+bool SystemFileCalls::sync_file(std::FILE* file) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   return FlushFileBuffers(handle) != 0;
 }
@@ -207,7 +238,7 @@ bool sync_file(std::FILE* file) {
 // folder is opened only with backup semantics. Moves are made with
 // MOVEFILE_WRITE_THROUGH as well, but renames through a held handle are
 // not, and this is what makes them durable.
-void sync_folder(const std::string& folder) {
+void SystemFileCalls::sync_folder(const std::string& folder) {
   const HANDLE handle =
       CreateFileW(system_path(folder).c_str(), GENERIC_WRITE,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -217,7 +248,8 @@ void sync_folder(const std::string& folder) {
   CloseHandle(handle);
 }
 
-bool replace_file(const std::string& source, const std::string& target) {
+bool SystemFileCalls::replace_file(const std::string& source,
+                                   const std::string& target) {
   const std::wstring from = system_path(source), to = system_path(target);
   // A plain rename does not replace an existing file on Windows.
   if (patiently(target, {from, to}, [&] {
@@ -229,7 +261,8 @@ bool replace_file(const std::string& source, const std::string& target) {
   return false;
 }
 
-bool rename_exclusively(const std::string& source, const std::string& target) {
+bool SystemFileCalls::rename_exclusively(const std::string& source,
+                                         const std::string& target) {
   const std::wstring from = system_path(source), to = system_path(target);
   // Without MOVEFILE_REPLACE_EXISTING a move never replaces a file.
   if (patiently(source, {from}, [&] {
@@ -240,7 +273,8 @@ bool rename_exclusively(const std::string& source, const std::string& target) {
   return false;
 }
 
-Linked link_file(const std::string& source, const std::string& target) {
+Linked SystemFileCalls::link_file(const std::string& source,
+                                  const std::string& target) {
   const std::wstring from = system_path(source), to = system_path(target);
   if (patiently(source, {from}, [&] {
         return CreateHardLinkW(to.c_str(), from.c_str(), nullptr);
@@ -290,7 +324,7 @@ bool may_rename(const std::string& path) {
 // has open, sharing it for deletion, goes once that program lets go
 // instead of staying to be reported. A link is removed, not what it leads
 // to, as DeleteFileW does.
-bool remove_file(const std::string& path) {
+bool SystemFileCalls::remove_file(const std::string& path) {
   const HANDLE handle = open_for_deletion(path);
   if (handle == INVALID_HANDLE_VALUE) {
     set_errno(GetLastError());
@@ -354,8 +388,8 @@ std::optional<std::vector<std::string>> names_in_folder(
 
 HeldFile::~HeldFile() { release(); }
 
-std::FILE* HeldFile::create(const std::string& path) {
-  release();
+std::FILE* SystemFileCalls::create(HeldFile& file, const std::string& path) {
+  file.release();
   // Nobody else may delete or rename it while it is held here; the run
   // renames and removes it through this handle, and so may the console
   // handler while the run still writes it.
@@ -387,8 +421,8 @@ std::FILE* HeldFile::create(const std::string& path) {
     errno = EACCES;
     return nullptr;
   }
-  handle_ = handle;
-  path_ = path;
+  file.handle_ = handle;
+  file.path_ = path;
   return stream;
 }
 
@@ -421,7 +455,8 @@ HeldFile::Taken HeldFile::take_over(const std::string& path) {
 
 // A rename through the handle takes the new name as a path like any
 // other, relative to the current folder: it is given in full.
-bool HeldFile::rename(const std::string& to, bool replace) {
+bool SystemFileCalls::rename_held(HeldFile& file, const std::string& to,
+                                  bool replace) {
   const std::wstring name = full_path(system_path(to));
   if (name.empty()) {
     errno = EINVAL;
@@ -441,21 +476,21 @@ bool HeldFile::rename(const std::string& to, bool replace) {
   // A file that another program has open, and which is not this run's, is
   // the one replaced; this run's own is held here.
   const std::wstring target = system_path(to);
-  if (!patiently(replace ? to : path_, {target}, [&] {
-        return SetFileInformationByHandle(handle_, FileRenameInfo,
+  if (!patiently(replace ? to : file.path_, {target}, [&] {
+        return SetFileInformationByHandle(file.handle_, FileRenameInfo,
                                           buffer.data(),
                                           static_cast<DWORD>(buffer.size()));
       })) {
     set_errno(GetLastError());
     return false;
   }
-  path_ = to;
+  file.path_ = to;
   return true;
 }
 
-bool HeldFile::remove() {
-  if (!dispose(handle_)) return false;
-  release();
+bool SystemFileCalls::remove_held(HeldFile& file) {
+  if (!dispose(file.handle_)) return false;
+  file.release();
   return true;
 }
 
