@@ -5,6 +5,7 @@
 
 #include "frame/os/os.h"
 #include "set_commit.h"
+#include "token.h"
 
 namespace frame {
 
@@ -38,7 +39,7 @@ CommitResult commit(std::span<OutputFile* const> outputs) {
     }
   }
   const std::vector<StagedFile*> files = staged_files(outputs);
-  SetCommit set(files);
+  SetCommit set(files, run_token());
   os::hold_interruptions();
   StagedFile* failed = nullptr;
   if (files.size() == 1) {

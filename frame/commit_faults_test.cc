@@ -466,6 +466,10 @@ Wrongs check_commit(const Host& host, const RunSeen& run, bool in_use,
     } else if (std::regex_match(line, m, cannot_remove)) {
       if (!file_exists(m[1]))
         wrong.push_back("\"" + line + "\", which is not there");
+      // A new output where there was none, which the undo could not
+      // remove again, is said so.
+      if (!run.succeeded && target_index(host, m[1]) >= 0)
+        not_back.insert(target_index(host, m[1]));
       named.insert(m[1]);
     } else {
       wrong.push_back("the message \"" + line + "\"");
@@ -769,51 +773,6 @@ std::string earlier_or_first(const testing::TestParamInfo<bool>& param) {
   return param.param ? "Earlier" : "First";
 }
 
-// Where the commit and the recovery of today fall short of what these
-// tables hold them to, the cases that show it are skipped, each for its
-// cause:
-//
-// An undo whose removal of a set-aside second name fails says that it
-// could not put back a target that never left ("Can't put back T; its
-// earlier content is in T.TOKEN.old", with T whole as it was).
-constexpr const char* kFalsePutBack =
-    "an undo that cannot remove a set-aside second name says that the "
-    "target, which never left, could not be put back";
-// A first run's output that is in place and that the undo cannot remove
-// again has no set-aside file: the message names none ("its earlier
-// content is in ."), and the kept temporaries read as a run that never
-// came to its commit, so the next run removes them and leaves the new
-// output beside missing ones.
-constexpr const char* kNoMarkForANewTarget =
-    "an output put in place where there was none, and not removed by the "
-    "undo, is left without a mark: the next run leaves a mixed set";
-// The recovery puts an earlier target back by renaming its set-aside file
-// over it, which, where the target never left and the two are names of
-// one file, does nothing (POSIX says so, and Wine does the same): the
-// set-aside name stays for a third run to remove.
-constexpr const char* kRenameOverItself =
-    "the recovery's roll back renames a set-aside second name over its "
-    "own file, which leaves it";
-// A settling run puts a complete set in place file by file; where an
-// earlier target has no set-aside name (none was there, or the file
-// system has no links), a settling run cut short leaves temporaries
-// alone, or temporaries and set-aside files, which the next run takes for
-// a run that never came to its commit, or for an undo cut short: a mixed
-// set.
-constexpr const char* kSettlingCutShort =
-    "a settling run cut short, where a target has no set-aside name, "
-    "leaves what the next run settles as a mixed set";
-
-// The name of a run's temporary may be taken (by a file made for the
-// purpose, or a leftover's token met again); the output's files then bear
-// a token of their own, and the recovery, which tells runs by their
-// tokens, settles that output apart from the others: a commit stopped
-// once it has marked that output complete but not yet the others leaves
-// a mixed set.
-constexpr const char* kTokenOfItsOwn =
-    "an output whose temporary's name was taken bears a token of its own, "
-    "and is settled apart from the rest of its set";
-
 // Each call of the commit failing alone, with each of its errors: the run
 // fails at it and undoes what it began, or gets past it.
 TEST_P(Faults, CommitWithOneCallFailing) {
@@ -825,7 +784,6 @@ TEST_P(Faults, CommitWithOneCallFailing) {
 // Every call from each on failing, as a disk that fails there does, which
 // leaves on disk what a kill there leaves.
 TEST_P(Faults, CommitOnADiskThatFails) {
-  GTEST_SKIP() << (GetParam() ? kFalsePutBack : kNoMarkForANewTarget);
   Failures failures;
   commit_table(Commits::kStopped, GetParam(), failures);
   failures.report("the commit on a disk that fails");
@@ -834,7 +792,6 @@ TEST_P(Faults, CommitOnADiskThatFails) {
 // A commit that fails at one call, and whose undo meets a target that can
 // no longer be changed, at each of its calls on a target.
 TEST_P(Faults, UndoMeetsATargetThatCannotChange) {
-  if (!GetParam()) GTEST_SKIP() << kNoMarkForANewTarget;
   Failures failures;
   commit_table(Commits::kUndoneStuck, GetParam(), failures);
   failures.report("the undo meeting a target that cannot change");
@@ -843,7 +800,6 @@ TEST_P(Faults, UndoMeetsATargetThatCannotChange) {
 // A commit that fails at one call, and whose undo meets a disk that fails
 // from each of its calls on, or is killed there.
 TEST_P(Faults, UndoOnADiskThatFails) {
-  GTEST_SKIP() << (GetParam() ? kFalsePutBack : kNoMarkForANewTarget);
   Failures failures;
   commit_table(Commits::kUndoneStopped, GetParam(), failures);
   failures.report("the undo on a disk that fails");
@@ -852,7 +808,6 @@ TEST_P(Faults, UndoOnADiskThatFails) {
 // A commit whose temporary's first name was taken at one create, stopped
 // at each call after it.
 TEST_P(Faults, CommitWithATakenNameOnADiskThatFails) {
-  GTEST_SKIP() << kTokenOfItsOwn;
   Failures failures;
   commit_table(Commits::kTakenNameStopped, GetParam(), failures);
   failures.report("the commit with a taken name on a disk that fails");
@@ -861,8 +816,6 @@ TEST_P(Faults, CommitWithATakenNameOnADiskThatFails) {
 // The next run settles what each of the commits above left, with each of
 // its own calls failing alone, with links and without.
 TEST_P(Faults, RecoveryWithOneCallFailing) {
-  GTEST_SKIP() << kSettlingCutShort << (GetParam() ? "; " : "")
-               << (GetParam() ? kRenameOverItself : "");
   Failures failures;
   recovery_table(Recoveries::kAlone, GetParam(), failures);
   failures.report("the recovery, one call failing");
@@ -871,8 +824,6 @@ TEST_P(Faults, RecoveryWithOneCallFailing) {
 // The next run settles what each commit left on a disk that fails from
 // each of its calls on, or is killed there: the run after it settles all.
 TEST_P(Faults, RecoveryOnADiskThatFails) {
-  GTEST_SKIP() << kSettlingCutShort << (GetParam() ? "; " : "")
-               << (GetParam() ? kRenameOverItself : "");
   Failures failures;
   recovery_table(Recoveries::kStopped, GetParam(), failures);
   failures.report("the recovery on a disk that fails");

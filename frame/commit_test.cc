@@ -22,12 +22,19 @@ using test_support::write_file;
 // The last output of a set cannot be put in place: on Windows because
 // another program holds its target open, as viewers do, and elsewhere as
 // a target that this run may not replace (another user's file in a
-// sticky folder). What the other targets hold when the undo begins, as
-// that output's new file loses its mark of a complete set, is kept.
+// sticky folder). What the other targets hold when the undo begins, at
+// its first rename (a new file placed where there was none taking its
+// ".new" name back, or one losing its mark of a complete set), is kept.
 struct {
   std::string target;
   std::vector<std::string> others;  // their paths, and then what they held
+  bool undoing = false;
 } last_put;
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 bool put_last_in_place(os::HeldFile& file, const std::string& to,
                        bool replace) {
@@ -37,8 +44,11 @@ bool put_last_in_place(os::HeldFile& file, const std::string& to,
     return false;
   }
 #endif
-  if (!replace && to.rfind(last_put.target + ".", 0) == 0 && to.size() > 4 &&
-      to.compare(to.size() - 4, 4, ".tmp") == 0)
+  const bool undo_begins =
+      !replace && !last_put.undoing &&
+      (ends_with(to, ".tmp") || !ends_with(file.path(), ".tmp"));
+  if (undo_begins) {
+    last_put.undoing = true;
     for (std::string& other : last_put.others) {
       // By its size: on Windows a file that the run holds is not to be
       // opened by others.
@@ -47,6 +57,7 @@ bool put_last_in_place(os::HeldFile& file, const std::string& to,
           std::filesystem::file_size(test_support::fs_path(other), error);
       other = error ? "none" : size == 3 ? "new" : "earlier";
     }
+  }
   return os::kSystemFileCalls.rename_held(file, to, replace);
 }
 
@@ -65,7 +76,7 @@ TEST(Commit, ReplacesAllOrNone) {
     outputs[i].write("new");
     ASSERT_TRUE(outputs[i].finish());
   }
-  last_put = {targets[2], {targets[0], targets[1]}};
+  last_put = {targets[2], {targets[0], targets[1]}, false};
   os::FileCalls calls = os::kSystemFileCalls;
   calls.rename_held = put_last_in_place;
   {

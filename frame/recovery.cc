@@ -26,6 +26,7 @@ struct Leftover {
 // What an ended run left of its commit, taken over from it: one staged
 // file for each file that it was replacing.
 struct EndedRun {
+  std::string token;
   std::vector<std::unique_ptr<StagedFile>> files;
   bool has_new = false, has_tmp = false, has_old = false;
 
@@ -88,6 +89,7 @@ void Recovery::settle_runs() {
         if (leftover.suffix != Suffix::kOld) set_aside_alone = false;
       if (set_aside_alone != (pass == 1)) continue;
       EndedRun run;
+      run.token = token;
       if (take_over(token, found, run)) settle(run);
     }
   }
@@ -170,7 +172,7 @@ void Recovery::settle(EndedRun& run) {
   // only where its files are left, and those changes are on disk before
   // anything is done on what it left: temporaries alone may be the mark of
   // an undo whose earlier targets came back in another folder.
-  SetCommit set(files, folders_);
+  SetCommit set(files, run.token, folders_);
   set.sync_folders();
   if (!run.has_new && !run.has_old) {
     for (StagedFile* file : files) {

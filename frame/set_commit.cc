@@ -1,15 +1,16 @@
 #include "set_commit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "frame/os/os.h"
 #include "paths.h"
 
 namespace frame {
 
-SetCommit::SetCommit(std::span<StagedFile* const> files,
+SetCommit::SetCommit(std::span<StagedFile* const> files, std::string token,
                      std::span<const std::string> more_folders)
-    : files_(files.begin(), files.end()) {
+    : files_(files.begin(), files.end()), token_(std::move(token)) {
   const auto add = [this](std::string folder) {
     if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
       folders_.push_back(std::move(folder));
@@ -23,12 +24,6 @@ void SetCommit::sync_folders() const {
   for (const std::string& folder : folders_) os::sync_folder(folder);
 }
 
-StagedFile* SetCommit::every(Step step) {
-  for (StagedFile* file : files_)
-    if (!(file->*step)()) return file;
-  return nullptr;
-}
-
 // Output by output, the earlier target keeps a name of its own and the new
 // file takes the target's: where the file system has links, the target's
 // name leads to a whole file, the earlier or the new, at every instant.
@@ -36,7 +31,10 @@ StagedFile* SetCommit::every(Step step) {
 // and every new target before the earlier ones lose their last name.
 StagedFile* SetCommit::forward() {
   sync_folders();
-  if (StagedFile* failed = every(&StagedFile::make_ready)) return failed;
+  for (const bool own_token : {false, true})
+    for (StagedFile* file : files_)
+      if ((file->token() == token_) == own_token && !file->make_ready(token_))
+        return file;
   sync_folders();
   for (StagedFile* file : files_)
     if (!file->set_aside() || !file->put_in_place()) return file;
@@ -61,17 +59,33 @@ bool SetCommit::undo() {
   if (removed) sync_folders();
   bool all_back = true;
   for (StagedFile* file : files_) {
+    const bool never_left = file->set_aside_is_target();
+    const bool aside = file->set_aside_way() != StagedFile::SetAside::kNone;
+    const std::string earlier = file->set_aside_as();
     if (file->put_back()) continue;
+    if (never_left) {
+      // Only the target's second name is still there.
+      problems_.push_back({Problem::Kind::kCannotRemove, earlier});
+      continue;
+    }
     all_back = false;
-    problems_.push_back(
-        {Problem::Kind::kKeptAside, file->target(), file->set_aside_as()});
+    if (!aside)  // a new file where there was none stays
+      problems_.push_back({Problem::Kind::kCannotRemove, file->file_path()});
+    else
+      problems_.push_back({Problem::Kind::kKeptAside, file->target(), earlier});
   }
   sync_folders();
   for (StagedFile* file : files_) {
-    if (all_back)
-      file->discard();
-    else
+    if (!all_back) {
       file->leave_for_next_run();
+      continue;
+    }
+    const std::string path = file->current_path();
+    const bool held = file->stage() != StagedFile::Stage::kGone &&
+                      file->stage() != StagedFile::Stage::kPlaced;
+    file->discard();
+    if (held && file->stage() != StagedFile::Stage::kGone && os::exists(path))
+      problems_.push_back({Problem::Kind::kCannotRemove, path});
   }
   return all_back;
 }

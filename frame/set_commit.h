@@ -22,15 +22,18 @@ class SetCommit {
   // `more_folders` are synced with the folders of the files: where a run
   // that ended changed names in a folder and left none of its own there,
   // those changes too are on disk before anything is done on what it left.
-  explicit SetCommit(std::span<StagedFile* const> files,
-                     std::span<const std::string> more_folders = {});
+  // `token` is the set's: the run's own, or that of the run that ended.
+  SetCommit(std::span<StagedFile* const> files, std::string token,
+            std::span<const std::string> more_folders = {});
 
   // Makes the names in every folder of the set durable: those that this
   // run made, and those that a run that ended left, before anything is
   // done on them.
   void sync_folders() const;
 
-  // The way forward: every file marked complete, the marks synced, then
+  // The way forward: every file marked complete (those whose temporaries
+  // bear another token than the set's first, so that from the first mark
+  // on every mark bears the set's token), the marks synced, then
   // file by file the earlier target set aside and the new file put in
   // place, synced, and the set-aside files dropped. Returns the file that
   // a step failed on, and then stops there, or nullptr when all are in
@@ -57,11 +60,8 @@ class SetCommit {
   Problems& problems() { return problems_; }
 
  private:
-  using Step = bool (StagedFile::*)();
-  // Takes `step` on every file; the first that fails, or nullptr.
-  StagedFile* every(Step step);
-
   std::vector<StagedFile*> files_;
+  std::string token_;
   std::vector<std::string> folders_;  // of the files, each once
   Problems problems_;
 };

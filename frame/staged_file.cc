@@ -131,9 +131,14 @@ bool StagedFile::rename_held(Suffix suffix) {
   return file_->rename(staged_path(suffix), false);
 }
 
-bool StagedFile::make_ready() {
+bool StagedFile::make_ready(const std::string& token) {
   if (stage_ != Stage::kFinished || direct_) return true;
-  if (!rename_held(Suffix::kNew)) return false;
+  if (token != token_ &&
+      file_->rename(staged_name(file_path_, token, Suffix::kNew), false)) {
+    token_ = token;
+  } else if (!rename_held(Suffix::kNew)) {
+    return false;
+  }
   stage_ = Stage::kReady;
   return true;
 }
@@ -203,11 +208,9 @@ bool StagedFile::put_back() {
   }
   const std::string earlier = staged_path(Suffix::kOld);
   const bool placed = stage_ == Stage::kPlaced;
-  // The set-aside file is still the target itself: the second name goes,
-  // for a rename of a file over itself would leave both names.
-  if (set_aside_ == SetAside::kLinked && !placed &&
-      os::same_file(file_path_, earlier))
-    return drop_set_aside();
+  // The second name goes, for a rename of a file over another name of
+  // itself would leave both names.
+  if (set_aside_is_target()) return drop_set_aside();
   // The new file in place is the target now, which no run takes for a
   // leftover: the run lets go of it, so that on Windows, where a file held
   // unshared cannot be replaced, the earlier one may take its place.
@@ -220,8 +223,16 @@ bool StagedFile::put_back() {
     // a second name brings the earlier one back.
     if (over && !os::remove_file(file_path_)) return false;
     if (placed) stage_ = Stage::kGone;
-    if (os::link_file(earlier, file_path_) != os::Linked::kLinked) return false;
-    os::remove_file(earlier);
+    switch (os::link_file(earlier, file_path_)) {
+      case os::Linked::kLinked:
+        os::remove_file(earlier);
+        break;
+      case os::Linked::kUnsupported:
+        if (!os::rename_exclusively(earlier, file_path_)) return false;
+        break;
+      case os::Linked::kFailed:
+        return false;
+    }
   }
   if (placed) stage_ = Stage::kGone;
   set_aside_ = SetAside::kNone;
@@ -247,6 +258,11 @@ void StagedFile::leave_for_next_run() {
 
 void StagedFile::release() {
   if (stage_ == Stage::kPlaced) file_->release();
+}
+
+bool StagedFile::set_aside_is_target() const {
+  return set_aside_ == SetAside::kLinked && stage_ != Stage::kPlaced &&
+         os::same_file(file_path_, staged_path(Suffix::kOld));
 }
 
 std::string StagedFile::current_path() const {

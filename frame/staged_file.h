@@ -78,8 +78,12 @@ class StagedFile {
   // Removes the new file, unless it is in place or left for the next run.
   void discard();
 
-  // ".tmp" to ".new": this output is complete.
-  bool make_ready();
+  // ".tmp" to ".new": this output is complete. The name bears `token`,
+  // the one of the whole set, so that its files are told apart as one
+  // run's even where this temporary's name had to take another (one like
+  // it was there); only where that name is taken too does it keep its own.
+  bool make_ready(const std::string& token);
+  const std::string& token() const { return token_; }
   // ".new" back to ".tmp".
   bool unready();
   // Keeps the earlier target by the name ".old", where there is one and it
@@ -108,6 +112,9 @@ class StagedFile {
   // The commit is over: the run lets go of what is in place.
   void release();
 
+  // Whether the set-aside file is still the target itself, a second name
+  // of the file in the target's place.
+  bool set_aside_is_target() const;
   Stage stage() const { return stage_; }
   SetAside set_aside_way() const { return set_aside_; }
   bool direct() const { return direct_; }
