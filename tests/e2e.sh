@@ -405,6 +405,76 @@ other-names)  # Windows only
   stop_slow
   wait "$pid" || fail "the first run failed: $(cat "$work/err")"
   ;;
+ended-twice-in-commit)
+  # A run ended outright (TerminateProcess on Windows, as End task does;
+  # SIGKILL elsewhere) at each call of its commit that changes a file, the
+  # run that settles what it left ended likewise at each of its own, and
+  # then a run that only settles: the plain set is whole, all earlier or
+  # all new, with nothing beside it; and a clean run of the other map form
+  # after it ends well and says nothing. The host holds only the other
+  # form's maps, so that the plain maps have no earlier file to set aside.
+  printf '"old" "OLD"\n' >"$in/old.txt"
+  printf '"new" "NEW"\n"two" "TWO"\n' >"$in/new.txt"
+  printf '"next" "NEXT"\n' >"$in/next.txt"
+  plain_set="scripts/quickchat.cs Tolvane/MapFKeys.txt Tolvane/MapNumpad.txt"
+  run -- Tolvane -html old.txt
+  expect_status 0
+  cp -a "$host" "$work/template"
+  cp -a "$host" "$work/old"
+  (cd "$in" && "${runner[@]}" "$END_AT_CALL" count "$(shown_path "$T")" new.txt >/dev/null)
+  mkdir -p "$work/new"
+  cp -a "$host/scripts" "$host/Tolvane" "$work/new/"
+  ended_twice() {  # N1 N2: what the two ends, the settling and a clean run leave
+    local h=$work/h-$1-$2 t said left form= stem f
+    cp -a "$work/template" "$h"
+    t=$(shown_path "$h/Tolvane/Tolvane$exe")
+    cd "$in" || return
+    ("${runner[@]}" "$END_AT_CALL" "$1" "$t" new.txt) >/dev/null 2>&1
+    if [ "$2" != 0 ]; then
+      ("${runner[@]}" "$END_AT_CALL" "$2" "$t" -html missing.txt) >/dev/null 2>&1
+    fi
+    said=$("${runner[@]}" "$END_AT_CALL" count "$t" -html missing.txt 2>&1 >/dev/null | tr -d '\r' | grep -v "Can't open missing.txt")
+    [ -z "$said" ] || echo "ended at $1 and $2: the settling run said: $said"
+    for stem in new old; do
+      form=$stem
+      for f in $plain_set; do
+        if [ -e "$work/$stem/$f" ]; then
+          cmp -s "$h/$f" "$work/$stem/$f" || form=
+        else
+          [ ! -e "$h/$f" ] || form=
+        fi
+      done
+      [ -z "$form" ] || break
+    done
+    [ -n "$form" ] || echo "ended at $1 and $2: the plain outputs are not one set"
+    said=$("${runner[@]}" "$END_AT_CALL" count "$t" -html next.txt 2>&1 >/dev/null | tr -d '\r')
+    [ -z "$said" ] || echo "ended at $1 and $2: the clean run said: $said"
+    left=$(cd "$h" && find Tolvane scripts -name '*.tmp' -o -name '*.new' -o -name '*.old')
+    [ -z "$left" ] || echo "ended at $1 and $2: left $left"
+    rm -rf "$h"
+  }
+  calls=$(cd "$in" && "${runner[@]}" "$END_AT_CALL" count "$(shown_path "$T")" new.txt | tr -d '\r' | tail -1)
+  rm -rf "$host" && cp -a "$work/template" "$host"
+  [ "${calls:-0}" -gt 10 ] || fail "a run made ${calls:-no} calls that change files"
+  pairs=()
+  for ((n1 = 1; n1 <= calls; n1++)); do
+    # What the first end left, and how many calls its settling run makes.
+    h=$work/first-$n1
+    cp -a "$work/template" "$h"
+    (cd "$in" && "${runner[@]}" "$END_AT_CALL" "$n1" "$(shown_path "$h/Tolvane/Tolvane$exe")" new.txt) >/dev/null 2>&1
+    settling=$(cd "$in" && "${runner[@]}" "$END_AT_CALL" count "$(shown_path "$h/Tolvane/Tolvane$exe")" -html missing.txt 2>/dev/null | tr -d '\r' | tail -1)
+    rm -rf "$h"
+    for ((n2 = 0; n2 <= ${settling:-0}; n2++)); do pairs+=("$n1 $n2"); done
+  done 2>/dev/null  # the shell's word of each process ended
+  # Each pair in a host folder of its own, several at once.
+  while read -r n1 n2; do
+    ended_twice "$n1" "$n2" 2>/dev/null &
+    [ "$(jobs -rp | wc -l)" -lt 8 ] || wait -n
+  done < <(printf '%s\n' "${pairs[@]}") >"$work/problems"
+  wait
+  [ ${#pairs[@]} -gt "$calls" ] || fail "no settling run was ended: ${#pairs[@]} pairs"
+  [ ! -s "$work/problems" ] || fail "$(sort -u "$work/problems" | head -20)"
+  ;;
 killed-while-another-waits)  # Windows only
   # A run ended outright (End task: here SIGKILL to the Windows process)
   # while another waits for its turn: the waiting run takes its turn, puts

@@ -33,7 +33,7 @@ declare -A below=(
   [testing]="frame generator filter"
   [fuzz]="frame generator filter testing"
   [bench]=""
-  [tests]=""
+  [tests]="frame/os frame generator"
 )
 
 # The layer of a path: its first folder, or frame/os.
@@ -72,7 +72,7 @@ while IFS= read -r file; do
       fail "$file ($from) includes \"$header\" of $to, which is not below it"
     # The table of the calls that change files is the tests' to change.
     if [ "$header" = frame/os/seam.h ]; then
-      case $file in *_test.cc) ;; *) fail "$file includes \"$header\", which only tests may" ;; esac
+      case $file in *_test.cc | tests/*) ;; *) fail "$file includes \"$header\", which only tests may" ;; esac
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(git ls-files -- '*.cc' '*.h')
