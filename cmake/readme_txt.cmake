@@ -1,6 +1,8 @@
-# README.txt in the tool folder: the README's user section, between its two
-# marks, under a title, with CR LF line ends like every file the programs
-# write. Written again whenever the README changes.
+# The text files of the tool folder, with CR LF line ends like every file
+# the programs write, written again whenever their sources change.
+#
+# README.txt: the README's user section, between its two marks, under a
+# title.
 function(write_readme_txt readme destination)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme})
   file(READ ${readme} text)
@@ -17,4 +19,12 @@ function(write_readme_txt readme destination)
   string(STRIP "${section}" section)
   string(REPLACE "\n" "\r\n" section "Tolvane and Brimmet\n\n${section}\n")
   file(WRITE ${destination} "${section}")
+endfunction()
+
+# CHANGELOG.txt: the change log whole.
+function(write_changelog_txt changelog destination)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+  file(READ ${changelog} text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${destination} "${text}")
 endfunction()

@@ -390,7 +390,7 @@ RunSeen commit_run(const Host& host) {
 }
 
 frame::Recovered recover(const Host& host) {
-  return frame::put_right(host.targets, frame::Leftovers::kSets);
+  return frame::put_right(host.targets, frame::Leftovers::kEveryStage);
 }
 
 // The messages of a problem, as the run gives them.
@@ -501,12 +501,12 @@ Wrongs check_recovery(const Host& host, const frame::Recovered& recovered,
     using Kind = frame::Problem::Kind;
     const std::string line = lines_of(frame::Problems{problem}).front();
     const std::string& file =
-        problem.kind == Kind::kKeptAside ? problem.kept : problem.path;
+        problem.kind == Kind::kCannotPutBack ? problem.set_aside : problem.path;
     named.insert(file);
     if (!file_exists(file))
       wrong.push_back("\"" + line + "\", which is not there");
     if (problem.kind != Kind::kCannotRemove) only_removals = false;
-    if (problem.kind == Kind::kKeptAside &&
+    if (problem.kind == Kind::kCannotPutBack &&
         (target_index(host, problem.path) < 0 ||
          read_file(file) !=
              Host::earlier_content(target_index(host, problem.path))))

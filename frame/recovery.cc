@@ -195,7 +195,7 @@ void Recovery::settle(EndedRun& run) {
   }
   for (const Problem& problem : set.problems()) {
     result_.problems.push_back(problem);
-    if (problem.kind == Problem::Kind::kKeptAside) result_.settled = false;
+    if (problem.kind == Problem::Kind::kCannotPutBack) result_.settled = false;
   }
   for (StagedFile* file : files) file->release();
 }

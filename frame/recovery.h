@@ -12,8 +12,8 @@ namespace frame {
 
 // Which of a run's names (journal.h) a program leaves beside its targets.
 enum class Leftovers {
-  kTemporaries,  // only temporaries: a single output, replaced in one step
-  kSets,         // all three: outputs committed as one set
+  kTemporaries,  // ".tmp" alone: a single output, replaced in one step
+  kEveryStage,   // ".tmp", ".new" and ".old": outputs committed as one set
 };
 
 struct Recovered {
@@ -27,7 +27,7 @@ struct Recovered {
 // Puts right what ended runs left beside `targets` (as given: each is
 // looked for beside the file behind its links), before this run opens
 // them. A live run's files are never touched: a run holds its temporaries
-// until it ends (os::HeldFile), and where `which` is kSets the caller
+// until it ends (os::HeldFile), and where `which` is kEveryStage the caller
 // holds its turn on the folders of the targets and of the files behind
 // them, so that no live run has set-aside files there. Each ended run is
 // settled by what its names show: a complete set goes in place, an undo

@@ -70,7 +70,7 @@ TEST(Recovery, SettlesEachEndedRunByItsNames) {
 
   const Recovered recovered =
       put_right({a, b, c, dir.file("d"), dir.file("e"), dir.file("f")},
-                frame::Leftovers::kSets);
+                frame::Leftovers::kEveryStage);
   EXPECT_EQ(recovered.err, "");
   EXPECT_TRUE(recovered.settled);
   EXPECT_FALSE(recovered.outcome.warned);
@@ -112,7 +112,8 @@ TEST(Recovery, ASetAsideFileThatIsStillTheTargetLosesItsSecondName) {
     // b's new file is not marked yet, or no more.
     write_file(b, "b earlier");
     write_file(dir.file("b.777777777777.tmp"), "b new");
-    const Recovered recovered = put_right({a, b}, frame::Leftovers::kSets);
+    const Recovered recovered =
+        put_right({a, b}, frame::Leftovers::kEveryStage);
     EXPECT_EQ(recovered.err, "") << c.name;
     EXPECT_TRUE(recovered.settled) << c.name;
     EXPECT_EQ(read_file(a), c.expected) << c.name;
@@ -164,7 +165,7 @@ TEST(Recovery, WhatCannotBeTakenOverIsLeftAndSaid) {
     const std::string out = dir.file("out");
     write_file(out, "in place");
     std::filesystem::create_directory(dir.file(c.name));
-    const Recovered recovered = put_right({out}, frame::Leftovers::kSets);
+    const Recovered recovered = put_right({out}, frame::Leftovers::kEveryStage);
     EXPECT_EQ(recovered.settled, c.settled) << c.name;
     EXPECT_EQ(recovered.err, std::string("Tolvane: ") + c.message +
                                  dir.file(c.name) +

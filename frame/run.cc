@@ -119,9 +119,10 @@ void report(Console& console, std::string_view invocation, RunOutcome& outcome,
       report_file_problem(console, invocation, "remove", problem.path);
       outcome.warned = true;
       break;
-    case Problem::Kind::kKeptAside:
+    case Problem::Kind::kCannotPutBack:
       console.err << invocation << ": Can't put back " << problem.path
-                  << "; its earlier content is in " << problem.kept << ".\n";
+                  << "; its earlier content is in " << problem.set_aside
+                  << ".\n";
       outcome.warned = true;
       break;
     case Problem::Kind::kCannotSettle:

@@ -84,14 +84,14 @@ void report_waiting_for_file(Console& console, std::string_view invocation,
 // Says `problem` on the console:
 //   kCannotWrite   "INVOCATION: Can't write PATH."
 //   kCannotRemove  "INVOCATION: Can't remove PATH."
-//   kKeptAside     "INVOCATION: Can't put back PATH; its earlier content
-//                  is in KEPT."
+//   kCannotPutBack "INVOCATION: Can't put back PATH; its earlier content
+//                  is in SET_ASIDE."
 //   kCannotSettle  "INVOCATION: Can't settle PATH, left by a run that
 //                  ended: run again as its owner, or remove it."
 //   kCannotLock    "INVOCATION: Can't lock FOLDER."
 //   kInUse         "INVOCATION: PATH is in use by another program.", after
 //                  the failure that it explains
-// A file not removed or kept aside does not fail the run by itself, but
+// A file not removed or not put back does not fail the run by itself, but
 // gives it the long pause.
 void report(Console& console, std::string_view invocation, RunOutcome& outcome,
             const Problem& problem);

@@ -72,7 +72,8 @@ bool SetCommit::undo() {
     if (!aside)  // a new file where there was none stays
       problems_.push_back({Problem::Kind::kCannotRemove, file->file_path()});
     else
-      problems_.push_back({Problem::Kind::kKeptAside, file->target(), earlier});
+      problems_.push_back(
+          {Problem::Kind::kCannotPutBack, file->target(), earlier});
   }
   sync_folders();
   for (StagedFile* file : files_) {
@@ -101,7 +102,8 @@ void SetCommit::drop_set_aside() {
         file->stage() != StagedFile::Stage::kPlaced;
     if (file->drop_set_aside()) continue;
     if (all_there_is)
-      problems_.push_back({Problem::Kind::kKeptAside, file->target(), earlier});
+      problems_.push_back(
+          {Problem::Kind::kCannotPutBack, file->target(), earlier});
     else
       problems_.push_back({Problem::Kind::kCannotRemove, earlier});
   }

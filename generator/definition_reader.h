@@ -44,7 +44,6 @@ class DefinitionReader {
   std::int64_t count() const { return count_; }
 
   // The index that the next entry receives.
-  std::int32_t index() const { return index_; }
 
  private:
   void entry(frame::PaddedText line);

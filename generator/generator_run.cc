@@ -117,7 +117,7 @@ bool GeneratorRun::take_turns() {
 bool GeneratorRun::put_right() {
   const auto targets = every_target();
   const frame::Recovered recovered =
-      frame::put_right(targets, frame::Leftovers::kSets);
+      frame::put_right(targets, frame::Leftovers::kEveryStage);
   frame::report(console_, invocation_, outcome_, recovered.problems);
   return recovered.settled;
 }

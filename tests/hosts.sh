@@ -227,7 +227,7 @@ definition-name)
   [ "$status" = 255 ] && [ "$err" = "Tolvane.exe: Can't open ..\\scripts\\quickchat.cs." ] ||
     fail "unzipped into Downloads: status $status, said '$err'"
   left=$(cd "$work/Downloads" && find . | LC_ALL=C sort | tr '\n' ' ')
-  [ "$left" = ". ./Tolvane ./Tolvane/Brimmet.exe ./Tolvane/README.txt ./Tolvane/Tolvane.cs \
+  [ "$left" = ". ./Tolvane ./Tolvane/Brimmet.exe ./Tolvane/CHANGELOG.txt ./Tolvane/README.txt ./Tolvane/Tolvane.cs \
 ./Tolvane/Tolvane.exe ./Tolvane/Tolvane.html ./Tolvane/quickchats.txt " ] ||
     fail "unzipped into Downloads, the run left: $left"
   ;;

@@ -38,17 +38,20 @@ diff -r "$work/installed" "$work/host" || fail "the package differs from the ins
 top=$(cd "$work/host" && ls -A | tr '\n' ' ')
 [ "$top" = "Tolvane " ] || fail "the package unpacks to '$top', expected the tool folder alone"
 tool=$work/host/Tolvane
-for name in "Tolvane$exe" "Brimmet$exe" Tolvane.cs README.txt Tolvane.html; do
+for name in "Tolvane$exe" "Brimmet$exe" Tolvane.cs README.txt CHANGELOG.txt Tolvane.html; do
   [ -f "$tool/$name" ] || fail "the tool folder lacks $name"
 done
 cmp -s "$tool/Tolvane.cs" "$source/tool/Tolvane.cs" || fail "Tolvane.cs differs from tool/Tolvane.cs"
 grep -q '^## Installing'$'\r''$' "$tool/README.txt" ||
   fail "README.txt lacks the README's user section with CR LF line ends"
+cmp -s <(tr -d '\r' <"$tool/CHANGELOG.txt") "$source/CHANGELOG.md" && grep -q $'\r$' "$tool/CHANGELOG.txt" ||
+  fail "CHANGELOG.txt is not the change log with CR LF line ends"
 
 # On Linux the tarball keeps the programs runnable and the rest plain.
 if [ -z "$exe" ]; then
   modes=$(tar tvzf "$archive" | awk '{print $1, $NF}' | sort -k2 | tr '\n' ';')
-  want="drwxr-xr-x Tolvane/;-rwxr-xr-x Tolvane/Brimmet;-rw-r--r-- Tolvane/README.txt;"
+  want="drwxr-xr-x Tolvane/;-rwxr-xr-x Tolvane/Brimmet;-rw-r--r-- Tolvane/CHANGELOG.txt;"
+  want+="-rw-r--r-- Tolvane/README.txt;"
   want+="-rwxr-xr-x Tolvane/Tolvane;-rw-r--r-- Tolvane/Tolvane.cs;-rw-r--r-- Tolvane/Tolvane.html;"
   [ "$modes" = "$want" ] || fail "the tarball's entries are '$modes', expected '$want'"
 fi
@@ -116,7 +119,7 @@ cp "$source/examples/quickchats.txt" "$in/"
 run -- Tolvane quickchats.txt
 expect_status 255
 expect_err "$(shown_path "$tool")${sep}Tolvane$exe: Can't open $(shown_path "$work/host")${sep}scripts${sep}quickchat.cs."
-[ "$(cd "$tool" && ls | wc -l)" = 5 ] || fail "Tolvane without a scripts folder wrote: $(ls "$tool")"
+[ "$(cd "$tool" && ls | wc -l)" = 6 ] || fail "Tolvane without a scripts folder wrote: $(ls "$tool")"
 
 # Beside the host's scripts folder, the unpacked generator runs on the
 # example and writes the known outputs.
