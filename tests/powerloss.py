@@ -42,20 +42,14 @@ import os
 import pwd
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
-LEFTOVER = re.compile(r"\.[0-9a-f]{12}\.(tmp|new|old)$")
-OWNER = ("nobody", "nogroup")
+from runs import FOLDERS, NO_PAUSE, OWNER, read, run, unpaused
+
 BLOCK = 4096
-FOLDERS = ("Tolvane", "scripts")
 TOOL_FILES = ("Tolvane", "Brimmet", "Tolvane.cs")
 MISSING = "missing"  # the definition file of the settling run
-
-# The leak checker of a sanitizer build cannot work under a tracer.
-os.environ["ASAN_OPTIONS"] = ":".join(
-    filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
 
 
 class Program:
@@ -92,20 +86,6 @@ def script(stem, n):
                    % (stem, i, stem, i) for i in range(n))
 
 
-def run(args, cwd):
-    return subprocess.run(args, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          cwd=cwd)
-
-
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
 def make_template(work, tool_dir, program):
     """A host folder with the program's earlier outputs, an author's own."""
     host = os.path.join(work, "template-" + program.name.replace(" ", ""))
@@ -138,8 +118,8 @@ def copy_host(template, where, program):
 # What strace records of a run: every call on a file or a descriptor, the
 # paths and descriptors resolved; the closing pause skipped.
 RECORD = ["strace", "-f", "-qq", "-y", "-yy", "-s", "0", "-e",
-          "trace=%file,%desc,fsync,fdatasync,clock_nanosleep,nanosleep",
-          "-e", "inject=clock_nanosleep,nanosleep:retval=0"]
+          "trace=%file,%desc,fsync,fdatasync,clock_nanosleep,nanosleep"
+          ] + NO_PAUSE
 # The calls of a commit, where the first run of two is killed.
 COMMIT_CALLS = ("renameat2", "rename", "link", "unlink", "fsync")
 
@@ -543,10 +523,8 @@ def settle(state, where, template, program, old, new):
     try:
         # The closing pause is skipped by strace's injection, so that a
         # thousand settling runs take seconds.
-        result = run(["strace", "-f", "-qq", "--seccomp-bpf", "-o", "/dev/null",
-                      "-e", "trace=clock_nanosleep,nanosleep",
-                      "-e", "inject=clock_nanosleep,nanosleep:retval=0"] +
-                     program.args(where, MISSING), os.path.join(where, "in"))
+        result = run(unpaused(program.args(where, MISSING)),
+                     os.path.join(where, "in"))
         return check(where, program, old, new, result)
     finally:
         shutil.rmtree(where, ignore_errors=True)
