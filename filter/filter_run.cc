@@ -42,11 +42,13 @@ void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
 
 class FilterRun {
  public:
-  FilterRun(std::string_view invocation, std::string_view input,
-            frame::Console& console)
-      : invocation_(invocation), input_(input), console_(console) {}
+  FilterRun(std::string_view input, frame::Reporter& reporter)
+      : invocation_(reporter.invocation()),
+        input_(input),
+        reporter_(reporter) {}
 
-  frame::RunOutcome run();
+  // True when the whole run succeeded.
+  bool run();
 
  private:
   std::string list_target() const;
@@ -58,8 +60,7 @@ class FilterRun {
 
   std::string_view invocation_;
   std::string input_;
-  frame::Console& console_;
-  frame::RunOutcome outcome_;
+  frame::Reporter& reporter_;
   frame::OutputFile list_;
   std::int64_t count_ = 0;
 };
@@ -69,11 +70,9 @@ std::string FilterRun::list_target() const {
 }
 
 bool FilterRun::open_list() {
-  if (!list_.open(list_target())) {
-    frame::report_open_failure(console_, invocation_, list_.target());
-    return false;
-  }
-  return true;
+  if (list_.open(list_target())) return true;
+  reporter_.say({frame::Problem::Kind::kCannotOpen, list_.target()});
+  return false;
 }
 
 void FilterRun::write_preamble() {
@@ -91,21 +90,21 @@ void FilterRun::filter_line(frame::PaddedText line) {
     return;
   }
   // A garbled statement is kept as it was read, so that nothing is lost.
-  frame::report_garble(console_, outcome_, line);
+  reporter_.say({frame::Problem::Kind::kGarble, std::string(line)});
   list_.write(line);
 }
 
 bool FilterRun::filter_input() {
   frame::InputFile input = frame::open_input(input_);
   if (!input) {
-    frame::report_open_failure(console_, invocation_, input_);
+    reporter_.say({frame::Problem::Kind::kCannotOpen, input_});
     return false;
   }
   frame::LineReader reader(input.get());
   frame::PaddedText line;
   while (reader.next(line) && !list_.failed()) filter_line(line);
   if (reader.failed()) {
-    frame::report_read_failure(console_, invocation_, input_);
+    reporter_.say({frame::Problem::Kind::kCannotRead, input_});
     return false;
   }
   return true;
@@ -113,35 +112,36 @@ bool FilterRun::filter_input() {
 
 bool FilterRun::close_list() {
   frame::OutputFile* const outputs[] = {&list_};
-  return frame::finish_and_commit(console_, invocation_, outcome_, outputs);
+  const frame::CommitResult result =
+      frame::finish_and_commit(outputs, reporter_.out());
+  reporter_.say(result.problems);
+  return result.in_place;
 }
 
-frame::RunOutcome FilterRun::run() {
+bool FilterRun::run() {
   // Runs of the filter may go on beside each other: of what they leave,
   // only the temporaries of runs that have ended are removed.
   const std::string targets[] = {list_target()};
   const frame::Recovered recovered =
       frame::put_right(targets, frame::Leftovers::kTemporaries);
-  frame::report(console_, invocation_, outcome_, recovered.problems);
-  if (!recovered.settled || !open_list()) return outcome_;
+  reporter_.say(recovered.problems);
+  if (!recovered.settled || !open_list()) return false;
   write_preamble();
-  if (!filter_input() || !close_list()) return outcome_;
-  console_.out << "Created " << kListName << ".\n"
-               << count_ << " quickchats.\n";
-  outcome_.status = 0;
-  return outcome_;
+  if (!filter_input() || !close_list()) return false;
+  reporter_.out() << "Created " << kListName << ".\n"
+                  << count_ << " quickchats.\n";
+  return true;
 }
 
 }  // namespace
 
-frame::RunOutcome run_filter(const std::vector<std::string>& args,
-                             frame::Console& console) {
-  const std::string invocation = args.empty() ? std::string() : args[0];
+void run_filter(const std::vector<std::string>& args,
+                frame::Reporter& reporter) {
   if (wants_usage(args)) {
-    frame::print_usage(console, invocation, kUsage);
-    return frame::RunOutcome();
+    reporter.say({frame::Problem::Kind::kUsage, std::string(kUsage)});
+    return;
   }
-  return FilterRun(invocation, args[1], console).run();
+  if (FilterRun(args[1], reporter).run()) reporter.outcome().status = 0;
 }
 
 }  // namespace brimmet

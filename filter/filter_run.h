@@ -11,8 +11,9 @@ namespace brimmet {
 
 // Runs the filter with `args` (the invocation path first): collects the
 // Say statements of the input into Brimmet.txt in the program directory,
-// which is replaced only when the whole run succeeds.
-frame::RunOutcome run_filter(const std::vector<std::string>& args,
-                             frame::Console& console);
+// which is replaced only when the whole run succeeds. The outcome is the
+// reporter's.
+void run_filter(const std::vector<std::string>& args,
+                frame::Reporter& reporter);
 
 }  // namespace brimmet

@@ -51,6 +51,7 @@ CommitResult commit(std::span<OutputFile* const> outputs) {
   }
   // Whether another program held the file open, while errno still tells.
   const bool in_use = failed != nullptr && os::held_by_another_program(errno);
+  result.in_place = failed == nullptr;
   if (failed != nullptr && files.size() > 1) set.undo();
   if (failed != nullptr) {
     result.failed = output_of(outputs, failed);
@@ -68,19 +69,24 @@ CommitResult commit(std::span<OutputFile* const> outputs) {
   return result;
 }
 
-bool finish_and_commit(Console& console, std::string_view invocation,
-                       RunOutcome& outcome,
-                       std::span<OutputFile* const> outputs) {
+CommitResult finish_and_commit(std::span<OutputFile* const> outputs,
+                               std::ostream& out) {
   for (OutputFile* output : outputs) {
     if (!output->finish()) {
-      report_write_failure(console, invocation, output->target());
-      return false;
+      CommitResult result;
+      result.failed = output;
+      result.problems.push_back(
+          {Problem::Kind::kCannotWrite, output->target()});
+      return result;
     }
   }
-  if (!flush_standard_output(console, invocation)) return false;
-  const CommitResult result = commit(outputs);
-  report(console, invocation, outcome, result.problems);
-  return result.failed == nullptr;
+  out.flush();
+  if (!out.good()) {
+    CommitResult result;
+    result.problems.push_back({Problem::Kind::kStandardOutput, ""});
+    return result;
+  }
+  return commit(outputs);
 }
 
 }  // namespace frame

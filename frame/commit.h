@@ -2,18 +2,20 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <span>
 #include <string_view>
 
 #include "output_file.h"
 #include "problem.h"
-#include "run.h"
 
 namespace frame {
 
 // How a commit ended.
 struct CommitResult {
-  // The output that could not be put in place, or nullptr when all are.
+  // Whether every output is in place.
+  bool in_place = false;
+  // The output that could not be put in place, or nullptr.
   OutputFile* failed = nullptr;
   // What to tell of it: the output that failed (and that another program
   // held it open, where it did), earlier targets that could not be put
@@ -34,12 +36,11 @@ inline CommitResult commit(std::initializer_list<OutputFile*> outputs) {
 }
 
 // The end of a run that wrote `outputs`: finishes them, makes sure that
-// what the run wrote on standard output reached it (so that a run whose
-// echo was lost replaces nothing), and commits them. Reports whatever
-// failed, and set-aside files that could not be removed, which do not
-// fail the run. True when all the outputs are in place.
-bool finish_and_commit(Console& console, std::string_view invocation,
-                       RunOutcome& outcome,
-                       std::span<OutputFile* const> outputs);
+// what the run wrote on standard output `out` reached it (so that a run
+// whose echo was lost replaces nothing), and commits them. The problems
+// are those of the first output that could not be finished, of standard
+// output, or of the commit.
+CommitResult finish_and_commit(std::span<OutputFile* const> outputs,
+                               std::ostream& out);
 
 }  // namespace frame

@@ -368,7 +368,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 RunSeen commit_run(const Host& host) {
   std::ostringstream out, err;
   frame::Console console{out, err};
-  frame::RunOutcome outcome;
+  frame::Reporter reporter(console, "Tolvane");
   RunSeen seen;
   {
     frame::OutputFile files[3];
@@ -376,14 +376,16 @@ RunSeen commit_run(const Host& host) {
     for (int i = 0; i < 3 && opened; ++i) {
       opened = files[i].open(host.targets[i]);
       if (!opened)
-        frame::report_open_failure(console, "Tolvane", files[i].target());
+        reporter.say({frame::Problem::Kind::kCannotOpen, files[i].target()});
       else
         files[i].write(Host::new_content(i));
     }
     frame::OutputFile* const all[] = {&files[0], &files[1], &files[2]};
-    if (opened)
-      seen.succeeded =
-          frame::finish_and_commit(console, "Tolvane", outcome, all);
+    if (opened) {
+      const frame::CommitResult result = frame::finish_and_commit(all, out);
+      reporter.say(result.problems);
+      seen.succeeded = result.in_place;
+    }
   }
   seen.lines = lines_of(err.str());
   return seen;
@@ -397,8 +399,8 @@ frame::Recovered recover(const Host& host) {
 std::vector<std::string> lines_of(const frame::Problems& problems) {
   std::ostringstream out, err;
   frame::Console console{out, err};
-  frame::RunOutcome outcome;
-  frame::report(console, "Tolvane", outcome, problems);
+  frame::Reporter reporter(console, "Tolvane");
+  reporter.say(problems);
   return lines_of(err.str());
 }
 

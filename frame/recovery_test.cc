@@ -28,9 +28,11 @@ Recovered put_right(const std::vector<std::string>& targets,
                     frame::Leftovers which) {
   std::ostringstream out, err;
   frame::Console console{out, err};
+  frame::Reporter reporter(console, "Tolvane");
   Recovered recovered;
   const frame::Recovered result = frame::put_right(targets, which);
-  frame::report(console, "Tolvane", recovered.outcome, result.problems);
+  reporter.say(result.problems);
+  recovered.outcome = reporter.outcome();
   recovered.err = err.str();
   recovered.settled = result.settled;
   return recovered;

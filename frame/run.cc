@@ -1,156 +1,144 @@
 #include "run.h"
 
 #include <iostream>
+#include <utility>
 
 #include "frame/os/os.h"
 #include "paths.h"
 
 namespace frame {
 
-namespace {
+Reporter::Reporter(Console& console, std::string invocation)
+    : console_(console),
+      invocation_(std::move(invocation)),
+      name_(base_name(invocation_)) {}
 
-void report_file_problem(Console& console, std::string_view invocation,
-                         std::string_view what, std::string_view path) {
-  console.err << invocation << ": Can't " << what << ' ' << path << ".\n";
+void Reporter::say(const Problem& problem) {
+  std::ostream& err = console_.err;
+  using Kind = Problem::Kind;
+  const auto cannot = [&](const char* what) {
+    err << invocation_ << ": Can't " << what << ' ' << problem.path << ".\n";
+  };
+  switch (problem.kind) {
+    case Kind::kCannotOpen:
+      cannot("open");
+      break;
+    case Kind::kCannotRead:
+      cannot("read");
+      break;
+    case Kind::kCannotWrite:
+      cannot("write");
+      break;
+    case Kind::kCannotRemove:
+      cannot("remove");
+      outcome_.warned = true;
+      break;
+    case Kind::kCannotPutBack:
+      err << invocation_ << ": Can't put back " << problem.path
+          << "; its earlier content is in " << problem.set_aside << ".\n";
+      outcome_.warned = true;
+      break;
+    case Kind::kCannotSettle:
+      err << invocation_ << ": Can't settle " << problem.path
+          << ", left by a run that ended: run again as its owner, or remove "
+             "it.\n";
+      outcome_.warned = true;
+      break;
+    case Kind::kCannotLock:
+      cannot("lock");
+      break;
+    case Kind::kInUse:
+      err << invocation_ << ": " << problem.path
+          << " is in use by another program.\n";
+      break;
+    case Kind::kWaitingForRun:
+      err << invocation_ << ": Waiting for another run in " << problem.path
+          << ".\n";
+      err.flush();
+      break;
+    case Kind::kWaitingForFile:
+      err << invocation_ << ": Waiting for " << problem.path
+          << ", which another program has open.\n";
+      err.flush();
+      break;
+    case Kind::kGarble:
+      err << "Skipped garble: " << problem.path << '\n';
+      outcome_.garbled = true;
+      break;
+    case Kind::kUsage:
+      err << "Usage: " << name_ << " <file>\n" << problem.path;
+      break;
+    case Kind::kStandardOutput:
+      err << invocation_ << ": Can't write standard output.\n";
+      break;
+  }
 }
 
-}  // namespace
+void Reporter::say(const Problems& problems) {
+  for (const Problem& problem : problems) say(problem);
+}
+
+bool Reporter::flush_standard_output() {
+  console_.out.flush();
+  if (console_.out.good()) return true;
+  say({Problem::Kind::kStandardOutput, ""});
+  return false;
+}
+
+void Reporter::flush() {
+  console_.out.flush();
+  console_.err.flush();
+}
 
 unsigned closing_pause_ms(const RunOutcome& outcome) {
   return outcome.status == -1 || outcome.garbled || outcome.warned ? 5000
                                                                    : 1000;
 }
 
-int end_run(RunOutcome outcome, Console& console, std::string_view invocation) {
+int end_run(Reporter& reporter) {
+  RunOutcome& outcome = reporter.outcome();
   // A failed run has said what failed already.
-  if (outcome.status == 0 && !flush_standard_output(console, invocation))
+  if (outcome.status == 0 && !reporter.flush_standard_output())
     outcome.status = -1;
-  console.out.flush();
-  console.err.flush();
+  reporter.flush();
   os::sleep_ms(closing_pause_ms(outcome));
   return outcome.status;
 }
 
-bool flush_standard_output(Console& console, std::string_view invocation) {
-  console.out.flush();
-  if (console.out.good()) return true;
-  report_write_failure(console, invocation, "standard output");
-  return false;
-}
+namespace {
 
-// Says, for the whole run, which file it waits for when another program
-// has it open.
-class WaitReporter : public os::WaitListener {
+// Tells the reporter, for the whole run, which file the run waits for
+// when another program has it open: the system layer's one way up.
+class FileWaits : public os::WaitListener {
  public:
-  WaitReporter(Console& console, std::string_view invocation)
-      : console_(console), invocation_(invocation) {
+  explicit FileWaits(Reporter& reporter) : reporter_(reporter) {
     os::listen_to_waits(this);
   }
-  ~WaitReporter() { os::listen_to_waits(nullptr); }
-  WaitReporter(const WaitReporter&) = delete;
-  WaitReporter& operator=(const WaitReporter&) = delete;
+  ~FileWaits() { os::listen_to_waits(nullptr); }
+  FileWaits(const FileWaits&) = delete;
+  FileWaits& operator=(const FileWaits&) = delete;
 
   void waiting_for(const std::string& path) override {
-    report_waiting_for_file(console_, invocation_, path);
+    reporter_.say({Problem::Kind::kWaitingForFile, path});
   }
 
  private:
-  Console& console_;
-  std::string_view invocation_;
+  Reporter& reporter_;
 };
+
+}  // namespace
 
 int main_of(int argc, char** argv, RunFunction run) {
   os::prepare_process();
   Console console{std::cout, std::cerr};
   os::show_utf8_on_console();
   const std::vector<std::string> args = os::program_arguments(argc, argv);
-  const std::string_view invocation =
-      args.empty() ? std::string_view() : std::string_view(args[0]);
-  RunOutcome outcome;
+  Reporter reporter(console, args.empty() ? std::string() : args[0]);
   {
-    WaitReporter reporter(console, invocation);
-    outcome = run(args, console);
+    FileWaits waits(reporter);
+    run(args, reporter);
   }
-  return end_run(outcome, console, invocation);
-}
-
-void print_usage(Console& console, std::string_view invocation,
-                 std::string_view second_line) {
-  console.err << "Usage: " << base_name(invocation) << " <file>\n"
-              << second_line;
-}
-
-void report_open_failure(Console& console, std::string_view invocation,
-                         std::string_view path) {
-  report_file_problem(console, invocation, "open", path);
-}
-
-void report_read_failure(Console& console, std::string_view invocation,
-                         std::string_view path) {
-  report_file_problem(console, invocation, "read", path);
-}
-
-void report_write_failure(Console& console, std::string_view invocation,
-                          std::string_view path) {
-  report_file_problem(console, invocation, "write", path);
-}
-
-void report_waiting(Console& console, std::string_view invocation,
-                    std::string_view folder) {
-  console.err << invocation << ": Waiting for another run in " << folder
-              << ".\n";
-  console.err.flush();
-}
-
-void report_waiting_for_file(Console& console, std::string_view invocation,
-                             std::string_view path) {
-  console.err << invocation << ": Waiting for " << path
-              << ", which another program has open.\n";
-  console.err.flush();
-}
-
-void report(Console& console, std::string_view invocation, RunOutcome& outcome,
-            const Problem& problem) {
-  switch (problem.kind) {
-    case Problem::Kind::kCannotWrite:
-      report_write_failure(console, invocation, problem.path);
-      break;
-    case Problem::Kind::kCannotRemove:
-      report_file_problem(console, invocation, "remove", problem.path);
-      outcome.warned = true;
-      break;
-    case Problem::Kind::kCannotPutBack:
-      console.err << invocation << ": Can't put back " << problem.path
-                  << "; its earlier content is in " << problem.set_aside
-                  << ".\n";
-      outcome.warned = true;
-      break;
-    case Problem::Kind::kCannotSettle:
-      console.err << invocation << ": Can't settle " << problem.path
-                  << ", left by a run that ended: run again as its owner, "
-                     "or remove it.\n";
-      outcome.warned = true;
-      break;
-    case Problem::Kind::kCannotLock:
-      report_file_problem(console, invocation, "lock", problem.path);
-      break;
-    case Problem::Kind::kInUse:
-      console.err << invocation << ": " << problem.path
-                  << " is in use by another program.\n";
-      break;
-  }
-}
-
-void report(Console& console, std::string_view invocation, RunOutcome& outcome,
-            const Problems& problems) {
-  for (const Problem& problem : problems)
-    report(console, invocation, outcome, problem);
-}
-
-void report_garble(Console& console, RunOutcome& outcome,
-                   std::string_view line) {
-  console.err << "Skipped garble: " << line << '\n';
-  outcome.garbled = true;
+  return end_run(reporter);
 }
 
 }  // namespace frame

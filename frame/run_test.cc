@@ -29,23 +29,78 @@ TEST(Run, ClosingPause) {
         << c.outcome.warned;
 }
 
+// Every message of a run, each said by its kind, with the flags that each
+// sets for the closing pause.
 TEST(Run, Messages) {
-  std::ostringstream out, err;
-  frame::Console console{out, err};
-  const std::string invocation = native_path("C:\\A\\B\\Tolvane.exe");
-  frame::print_usage(console, invocation, "Second line.\n");
-  frame::report_open_failure(console, invocation, "defs.txt");
-  frame::report_write_failure(console, invocation, "x.txt");
-  frame::report_read_failure(console, invocation, "y.txt");
-  frame::RunOutcome outcome;
-  frame::report_garble(console, outcome, "bad \"line\n");
-  EXPECT_TRUE(outcome.garbled);
-  EXPECT_EQ(err.str(), "Usage: Tolvane.exe <file>\nSecond line.\n" +
-                           invocation + ": Can't open defs.txt.\n" +
-                           invocation + ": Can't write x.txt.\n" + invocation +
-                           ": Can't read y.txt.\n" +
-                           "Skipped garble: bad \"line\n\n");
-  EXPECT_EQ(out.str(), "");
+  using Kind = frame::Problem::Kind;
+  const std::string me = native_path("C:\\A\\B\\Tolvane.exe");
+  const struct {
+    frame::Problem problem;
+    std::string said;
+    bool garbled, warned;
+  } cases[] = {
+      {{Kind::kUsage, "Second line.\n"},
+       "Usage: Tolvane.exe <file>\nSecond line.\n",
+       false,
+       false},
+      {{Kind::kCannotOpen, "defs.txt"},
+       me + ": Can't open defs.txt.\n",
+       false,
+       false},
+      {{Kind::kCannotRead, "y.txt"},
+       me + ": Can't read y.txt.\n",
+       false,
+       false},
+      {{Kind::kCannotWrite, "x.txt"},
+       me + ": Can't write x.txt.\n",
+       false,
+       false},
+      {{Kind::kCannotRemove, "x.old"},
+       me + ": Can't remove x.old.\n",
+       false,
+       true},
+      {{Kind::kCannotPutBack, "x", "x.old"},
+       me + ": Can't put back x; its earlier content is in x.old.\n",
+       false,
+       true},
+      {{Kind::kCannotSettle, "x.new"},
+       me + ": Can't settle x.new, left by a run that ended: run again as its "
+            "owner, or remove it.\n",
+       false,
+       true},
+      {{Kind::kCannotLock, "F"}, me + ": Can't lock F.\n", false, false},
+      {{Kind::kInUse, "x"},
+       me + ": x is in use by another program.\n",
+       false,
+       false},
+      {{Kind::kWaitingForRun, "F"},
+       me + ": Waiting for another run in F.\n",
+       false,
+       false},
+      {{Kind::kWaitingForFile, "x"},
+       me + ": Waiting for x, which another program has open.\n",
+       false,
+       false},
+      {{Kind::kGarble, "bad \"line\n"},
+       "Skipped garble: bad \"line\n\n",
+       true,
+       false},
+      {{Kind::kStandardOutput, ""},
+       me + ": Can't write standard output.\n",
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    frame::Console console{out, err};
+    frame::Reporter reporter(console, me);
+    reporter.say(c.problem);
+    EXPECT_EQ(err.str(), c.said);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(reporter.outcome().garbled, c.garbled) << c.said;
+    EXPECT_EQ(reporter.outcome().warned, c.warned) << c.said;
+    EXPECT_EQ(reporter.outcome().status, -1) << c.said;
+  }
 }
 
 }  // namespace

@@ -19,12 +19,12 @@ Turns::Turns() = default;
 
 Turns::~Turns() = default;
 
-std::optional<Problem> Turns::take(std::span<const std::string> folders,
-                                   const Waiting& waiting) {
+bool Turns::take(std::span<const std::string> folders, Reporter& reporter) {
   // Folders are named in full, so that "." reads as the folder it is.
-  const auto cannot_lock = [](const std::string& folder) {
-    return Problem{Problem::Kind::kCannotLock,
-                   os::full_path_for_messages(folder)};
+  const auto cannot_lock = [&reporter](const std::string& folder) {
+    reporter.say(
+        {Problem::Kind::kCannotLock, os::full_path_for_messages(folder)});
+    return false;
   };
   using Result = os::FolderLock::Result;
   std::vector<std::pair<std::unique_ptr<os::FolderLock>, std::string>> ready;
@@ -46,13 +46,14 @@ std::optional<Problem> Turns::take(std::span<const std::string> folders,
       continue;
     Result result = lock->take(kSilentWaitMs);
     if (result == Result::kBusy) {
-      waiting(os::full_path_for_messages(folder));
+      reporter.say(
+          {Problem::Kind::kWaitingForRun, os::full_path_for_messages(folder)});
       result = lock->take(os::FolderLock::kForever);
     }
     if (result != Result::kTaken) return cannot_lock(folder);
     locks_.push_back(std::move(lock));
   }
-  return std::nullopt;
+  return true;
 }
 
 }  // namespace frame

@@ -5,14 +5,12 @@
 // that has ended.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "problem.h"
+#include "run.h"
 
 namespace frame {
 
@@ -27,20 +25,15 @@ class Turns {
   Turns(const Turns&) = delete;
   Turns& operator=(const Turns&) = delete;
 
-  // Told the full path of a folder whose lock another run holds, once the
-  // run has waited about a second for it, before it waits on.
-  using Waiting = std::function<void(const std::string& folder)>;
-
   // Takes the locks of `folders`, each folder once however many paths
   // lead to it, and always in the same order, so that two runs never wait
   // for each other. A folder that does not exist is passed over: the run
-  // then fails to open its file there. When another run holds a lock,
-  // `waiting` is told, and the run waits on; the system releases the locks
-  // when a run ends, however it ends. Returns the folder that cannot be
-  // locked (one that may not be read, or on a file system without locks),
-  // as a problem to report, or nothing when every lock is taken.
-  std::optional<Problem> take(std::span<const std::string> folders,
-                              const Waiting& waiting);
+  // then fails to open its file there. When another run holds a lock, the
+  // run waits on, once `reporter` has said so (after about a second), with
+  // the folder's full path; the system releases the locks when a run ends,
+  // however it ends. False, said, for a folder that cannot be locked (one
+  // that may not be read, or on a file system without locks).
+  bool take(std::span<const std::string> folders, Reporter& reporter);
 
  private:
   std::vector<std::unique_ptr<os::FolderLock>> locks_;

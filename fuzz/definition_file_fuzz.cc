@@ -150,7 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   std::ostringstream out, err;
   frame::Console console{out, err};
-  const frame::RunOutcome outcome = tolvane::run_generator(args, console);
+  frame::Reporter reporter(console, args[0]);
+  tolvane::run_generator(args, reporter);
+  const frame::RunOutcome outcome = reporter.outcome();
 
   Model model;
   model.html = html;

@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   std::ostringstream out, err;
   frame::Console console{out, err};
-  const frame::RunOutcome outcome =
-      brimmet::run_filter({host.tool + "/Brimmet", input}, console);
+  const std::vector<std::string> args{host.tool + "/Brimmet", input};
+  frame::Reporter reporter(console, args[0]);
+  brimmet::run_filter(args, reporter);
+  const frame::RunOutcome outcome = reporter.outcome();
 
   std::string list = test_support::generated_from(input, "Brimmet") + "\r\n";
   std::string garbles;

@@ -91,7 +91,7 @@ void DefinitionReader::entry(frame::PaddedText line) {
   const auto pair = say == npos ? frame::extract_pair(line, 0, 0)
                                 : frame::extract_pair(line, say, 1);
   if (!pair) {
-    frame::report_garble(console_, outcome_, line);
+    reporter_.say({frame::Problem::Kind::kGarble, std::string(line)});
     return;
   }
   // Each code is made once for all the outputs that show it.
@@ -99,8 +99,8 @@ void DefinitionReader::entry(frame::PaddedText line) {
   script_.assignment(codes_.numpad(), pair->t, pair->w);
   maps_.entry(codes_.fkey(), codes_.numpad(), pair->t);
   if (verbose_)
-    console_.out << '"' << std::string_view(pair->t) << "\" "
-                 << std::string_view(pair->w) << '\n';
+    reporter_.out() << '"' << std::string_view(pair->t) << "\" "
+                    << std::string_view(pair->w) << '\n';
   ++count_;
   advance();
 }

@@ -28,14 +28,11 @@ std::int32_t decimal_value(std::string_view text);
 //   otherwise    an entry, whose T and W become the next quickchat.
 class DefinitionReader {
  public:
+  // Garbled lines are said by `reporter`, and with `verbose` each entry is
+  // echoed on its standard output.
   DefinitionReader(QuickchatScript& script, KeyMaps& maps,
-                   frame::Console& console, frame::RunOutcome& outcome,
-                   bool verbose)
-      : script_(script),
-        maps_(maps),
-        console_(console),
-        outcome_(outcome),
-        verbose_(verbose) {}
+                   frame::Reporter& reporter, bool verbose)
+      : script_(script), maps_(maps), reporter_(reporter), verbose_(verbose) {}
 
   // Reads one line, as the LineReader gives it.
   void read(frame::PaddedText line);
@@ -43,16 +40,13 @@ class DefinitionReader {
   // The number of entries written.
   std::int64_t count() const { return count_; }
 
-  // The index that the next entry receives.
-
  private:
   void entry(frame::PaddedText line);
   void advance();
 
   QuickchatScript& script_;
   KeyMaps& maps_;
-  frame::Console& console_;
-  frame::RunOutcome& outcome_;
+  frame::Reporter& reporter_;
   bool verbose_;
   std::int32_t index_ = 0;
   std::int64_t count_ = 0;

@@ -22,15 +22,15 @@ constexpr std::string_view kHelpPage = "Tolvane.html";
 
 class GeneratorRun {
  public:
-  GeneratorRun(std::string_view invocation, const Settings& settings,
-               frame::Console& console)
-      : invocation_(invocation),
+  GeneratorRun(const Settings& settings, frame::Reporter& reporter)
+      : invocation_(reporter.invocation()),
         settings_(settings),
-        console_(console),
+        reporter_(reporter),
         script_(script_file_),
         maps_(fkeys_file_, numpad_file_, settings.html) {}
 
-  frame::RunOutcome run();
+  // True when the whole run succeeded.
+  bool run();
 
  private:
   // The target of each output, in both forms of the key maps, for the
@@ -54,15 +54,15 @@ class GeneratorRun {
   bool read_definitions();
   void write_trailers();
   bool close_outputs();
-  // Reports that `path` cannot be opened, and returns false for the step
-  // to return: the run ends there.
-  bool report_cannot_open(std::string_view path);
+  // Says that `path` cannot be opened, or read, and returns false for the
+  // step to return: the run ends there.
+  bool cannot_open(std::string_view path);
+  bool cannot_read(std::string_view path);
   void print_summary(std::int64_t count);
 
   std::string_view invocation_;
   const Settings& settings_;
-  frame::Console& console_;
-  frame::RunOutcome outcome_;
+  frame::Reporter& reporter_;
   frame::Turns turns_;
   frame::OutputFile script_file_, fkeys_file_, numpad_file_;
   QuickchatScript script_;
@@ -70,8 +70,13 @@ class GeneratorRun {
   std::int64_t count_ = 0;
 };
 
-bool GeneratorRun::report_cannot_open(std::string_view path) {
-  frame::report_open_failure(console_, invocation_, path);
+bool GeneratorRun::cannot_open(std::string_view path) {
+  reporter_.say({frame::Problem::Kind::kCannotOpen, std::string(path)});
+  return false;
+}
+
+bool GeneratorRun::cannot_read(std::string_view path) {
+  reporter_.say({frame::Problem::Kind::kCannotRead, std::string(path)});
   return false;
 }
 
@@ -106,11 +111,7 @@ bool GeneratorRun::take_turns() {
                                       frame::folder_of(script_target())};
   for (const std::string& target : every_target())
     folders.push_back(frame::folder_of(frame::follow_links(target)));
-  const auto problem = turns_.take(folders, [this](const std::string& folder) {
-    frame::report_waiting(console_, invocation_, folder);
-  });
-  if (problem) frame::report(console_, invocation_, outcome_, *problem);
-  return !problem;
+  return turns_.take(folders, reporter_);
 }
 
 // A set left that cannot be put right ends the run before it writes.
@@ -118,7 +119,7 @@ bool GeneratorRun::put_right() {
   const auto targets = every_target();
   const frame::Recovered recovered =
       frame::put_right(targets, frame::Leftovers::kEveryStage);
-  frame::report(console_, invocation_, outcome_, recovered.problems);
+  reporter_.say(recovered.problems);
   return recovered.settled;
 }
 
@@ -129,7 +130,7 @@ bool GeneratorRun::open_outputs() {
                                               map_target("MapNumpad", ext)};
   for (std::size_t i = 0; i < targets.size(); ++i) {
     frame::OutputFile& file = *outputs()[i];
-    if (!file.open(targets[i])) return report_cannot_open(file.target());
+    if (!file.open(targets[i])) return cannot_open(file.target());
   }
   return true;
 }
@@ -143,36 +144,28 @@ bool GeneratorRun::copy_header() {
   const std::string path =
       frame::compose_path(frame::program_directory(invocation_), kHeaderName);
   frame::InputFile header = frame::open_input(path);
-  if (!header) return report_cannot_open(path);
-  if (settings_.verbose) console_.out << "Header Config:\n";
+  if (!header) return cannot_open(path);
+  if (settings_.verbose) reporter_.out() << "Header Config:\n";
   frame::LineReader reader(header.get());
   frame::PaddedText line;
   // A header that never ends (a device) stops with its output's failure.
   while (!script_file_.failed() && reader.next(line)) {
     script_.header_line(line);
-    if (settings_.verbose) console_.out << std::string_view(line);
+    if (settings_.verbose) reporter_.out() << std::string_view(line);
   }
-  if (reader.failed()) {
-    frame::report_read_failure(console_, invocation_, path);
-    return false;
-  }
-  return true;
+  return !reader.failed() || cannot_read(path);
 }
 
 bool GeneratorRun::read_definitions() {
   frame::InputFile input = frame::open_input(settings_.definition);
-  if (!input) return report_cannot_open(settings_.definition);
-  if (settings_.verbose) console_.out << "Quickchats:\n";
-  DefinitionReader definitions(script_, maps_, console_, outcome_,
-                               settings_.verbose);
+  if (!input) return cannot_open(settings_.definition);
+  if (settings_.verbose) reporter_.out() << "Quickchats:\n";
+  DefinitionReader definitions(script_, maps_, reporter_, settings_.verbose);
   frame::LineReader reader(input.get());
   frame::PaddedText line;
   // A failed write makes the run fail anyway, so reading stops with it.
   while (reader.next(line) && !any_output_failed()) definitions.read(line);
-  if (reader.failed()) {
-    frame::report_read_failure(console_, invocation_, settings_.definition);
-    return false;
-  }
+  if (reader.failed()) return cannot_read(settings_.definition);
   count_ = definitions.count();
   return true;
 }
@@ -183,41 +176,41 @@ void GeneratorRun::write_trailers() { maps_.trailer(); }
 // then replaces the three as one, so that a failed run leaves every
 // earlier output as it was.
 bool GeneratorRun::close_outputs() {
-  return frame::finish_and_commit(console_, invocation_, outcome_, outputs());
+  const frame::CommitResult result =
+      frame::finish_and_commit(outputs(), reporter_.out());
+  reporter_.say(result.problems);
+  return result.in_place;
 }
 
 void GeneratorRun::print_summary(std::int64_t count) {
   const char* ext = settings_.extension();
-  console_.out << "Created " << kScriptName << ", MapFKeys." << ext
-               << ", MapNumpad." << ext << ".\n"
-               << count << " quickchats.\n";
+  reporter_.out() << "Created " << kScriptName << ", MapFKeys." << ext
+                  << ", MapNumpad." << ext << ".\n"
+                  << count << " quickchats.\n";
 }
 
-frame::RunOutcome GeneratorRun::run() {
-  if (!take_turns() || !put_right() || !open_outputs()) return outcome_;
+bool GeneratorRun::run() {
+  if (!take_turns() || !put_right() || !open_outputs()) return false;
   write_preambles();
-  if (!copy_header() || !read_definitions()) return outcome_;
+  if (!copy_header() || !read_definitions()) return false;
   write_trailers();
-  if (!close_outputs()) return outcome_;
+  if (!close_outputs()) return false;
   print_summary(count_);
-  outcome_.status = 0;
-  return outcome_;
+  return true;
 }
 
 }  // namespace
 
-frame::RunOutcome run_generator(const std::vector<std::string>& args,
-                                frame::Console& console) {
-  const std::string invocation = args.empty() ? std::string() : args[0];
+void run_generator(const std::vector<std::string>& args,
+                   frame::Reporter& reporter) {
   const std::optional<Settings> settings = parse_command_line(args);
   if (!settings) {
-    frame::RunOutcome failed;
-    frame::print_usage(console, invocation,
-                       "Generates " + kScriptName + " from <file>.  See " +
-                           std::string(kHelpPage) + " for help.\n");
-    return failed;
+    reporter.say({frame::Problem::Kind::kUsage,
+                  "Generates " + kScriptName + " from <file>.  See " +
+                      std::string(kHelpPage) + " for help.\n"});
+    return;
   }
-  return GeneratorRun(invocation, *settings, console).run();
+  if (GeneratorRun(*settings, reporter).run()) reporter.outcome().status = 0;
 }
 
 }  // namespace tolvane

@@ -172,8 +172,10 @@ std::string saved_as(std::string_view utf8, Saved form) {
 RunResult run_program(RunFunction run, const std::vector<std::string>& args) {
   std::ostringstream out, err;
   frame::Console console{out, err};
+  frame::Reporter reporter(console, args.empty() ? std::string() : args[0]);
   RunResult result;
-  result.outcome = run(args, console);
+  run(args, reporter);
+  result.outcome = reporter.outcome();
   result.out = out.str();
   result.err = err.str();
   return result;

@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 2, argv + argc);
   os::OverriddenFileCalls ending(kEnding);
   frame::Console console{std::cout, std::cerr};
-  const frame::RunOutcome outcome = tolvane::run_generator(args, console);
+  frame::Reporter reporter(console, args[0]);
+  tolvane::run_generator(args, reporter);
+  const frame::RunOutcome outcome = reporter.outcome();
   if (counting) std::cout << calls_made << "\n";
   std::cout.flush();
   std::cerr.flush();
