@@ -53,7 +53,7 @@ class FilterRun {
   bool open_list();
   void write_preamble();
   bool filter_input();
-  void filter_line(frame::PaddedText line);
+  void filter_line(const frame::MarkedText& line);
   bool close_list();
 
   std::string_view invocation_;
@@ -81,8 +81,20 @@ void FilterRun::write_preamble() {
   list_.write("\n");
 }
 
-void FilterRun::filter_line(frame::PaddedText line) {
-  const auto say = std::string_view(line).find("Say(");
+// Where the line first holds "Say(", found by the marks of its 'S'.
+std::size_t find_say(const frame::MarkedText& line) {
+  const std::string_view text = line;
+  const frame::ByteMarks esses = line.chosen();
+  for (auto at = line.find(esses, 0); at != std::string_view::npos;
+       at = line.find(esses, at + 1))
+    if (at + 4 <= text.size() && text[at + 1] == 'a' && text[at + 2] == 'y' &&
+        text[at + 3] == '(')
+      return at;
+  return std::string_view::npos;
+}
+
+void FilterRun::filter_line(const frame::MarkedText& line) {
+  const auto say = find_say(line);
   if (say == std::string_view::npos) return;
   const auto pair = frame::extract_pair(line, say, 1);
   if (pair) {
@@ -101,8 +113,10 @@ bool FilterRun::filter_input() {
     frame::report_open_failure(console_, invocation_, input_);
     return false;
   }
-  frame::LineReader reader(input.get());
-  frame::PaddedText line;
+  // The 'S' of "Say(" is marked, so that a line without one costs a look
+  // at its marks alone.
+  frame::LineReader reader(input.get(), "S");
+  frame::MarkedText line;
   while (reader.next(line) && !list_.failed()) filter_line(line);
   if (reader.failed()) {
     frame::report_read_failure(console_, invocation_, input_);

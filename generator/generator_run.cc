@@ -165,8 +165,8 @@ bool GeneratorRun::read_definitions() {
   if (settings_.verbose) console_.out << "Quickchats:\n";
   DefinitionReader definitions(script_, maps_, console_, outcome_,
                                settings_.verbose);
-  frame::LineReader reader(input.get());
-  frame::PaddedText line;
+  frame::LineReader reader(input.get(), DefinitionReader::kMarked);
+  frame::MarkedText line;
   // A failed write makes the run fail anyway, so reading stops with it.
   while (reader.next(line) && !any_output_failed()) definitions.read(line);
   if (reader.failed()) {

@@ -1,0 +1,78 @@
+#include "marked_text.h"
+
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace frame {
+
+namespace {
+
+#if defined(__SSE2__)
+// The marks of the 64 bytes of `v` that are one of `sought`.
+template <typename... Sought>
+[[gnu::always_inline]] inline std::uint64_t bits_of(const __m128i (&v)[4], Sought... sought) {
+  const auto mask = [&](int i) {
+    return std::uint64_t{
+        static_cast<unsigned>(_mm_movemask_epi8(matches(v[i], sought...)))};
+  };
+  return mask(0) | mask(1) << 16 | mask(2) << 32 | mask(3) << 48;
+}
+#endif
+
+// The loop for `Count` chosen bytes, written out, so that the compiler
+// keeps every byte sought and the window's bytes in registers.
+template <std::size_t... K>
+void mark_windows_of(const char* text, std::size_t windows, const char* chosen,
+                     std::uint64_t* feeds, std::uint64_t* quotes,
+                     std::uint64_t* marked, std::index_sequence<K...>) {
+#if defined(__SSE2__)
+  const char sought[] = {'\n', chosen[K]...};
+  for (std::size_t w = 0; w < windows; ++w) {
+    const char* const at = text + 64 * w;
+    const __m128i v[4] = {
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48))};
+    feeds[w] = bits_of(v, '\n');
+    quotes[w] = bits_of(v, '"');
+    if constexpr (sizeof...(K) != 0) marked[w] = bits_of(v, sought[K + 1]...);
+  }
+#else
+  const char sought[] = {'\n', chosen[K]...};
+  for (std::size_t w = 0; w < windows; ++w) {
+    const char* const at = text + 64 * w;
+    feeds[w] = byte_bits_in_words(at, '\n');
+    quotes[w] = byte_bits_in_words(at, '"');
+    if constexpr (sizeof...(K) != 0)
+      marked[w] = byte_bits_in_words(at, sought[K + 1]...);
+  }
+#endif
+}
+
+}  // namespace
+
+void mark_windows(const char* text, std::size_t windows, const char* chosen,
+                  std::size_t count, std::uint64_t* feeds,
+                  std::uint64_t* quotes, std::uint64_t* marked) {
+  const auto with = [&](auto k) {
+    mark_windows_of(text, windows, chosen, feeds, quotes, marked, k);
+  };
+  switch (count) {
+    case 0:
+      return with(std::make_index_sequence<0>());
+    case 1:
+      return with(std::make_index_sequence<1>());
+    case 2:
+      return with(std::make_index_sequence<2>());
+    case 3:
+      return with(std::make_index_sequence<3>());
+    default:
+      return with(std::make_index_sequence<kMaxChosen>());
+  }
+}
+
+}  // namespace frame
