@@ -84,12 +84,16 @@ void FilterRun::write_preamble() {
 // Where the line first holds "Say(", found by the marks of its 'S'.
 std::size_t find_say(const frame::MarkedText& line) {
   const std::string_view text = line;
+  const auto is_say = [text](std::size_t at) {
+    return at + 4 <= text.size() && text[at + 1] == 'a' &&
+           text[at + 2] == 'y' && text[at + 3] == '(';
+  };
   const frame::ByteMarks esses = line.chosen();
-  for (auto at = line.find(esses, 0); at != std::string_view::npos;
+  for (frame::MarkBits head = line.head(esses); head != 0; head &= head - 1)
+    if (is_say(frame::lowest(head))) return frame::lowest(head);
+  for (auto at = line.find(esses, 128); at != std::string_view::npos;
        at = line.find(esses, at + 1))
-    if (at + 4 <= text.size() && text[at + 1] == 'a' && text[at + 2] == 'y' &&
-        text[at + 3] == '(')
-      return at;
+    if (is_say(at)) return at;
   return std::string_view::npos;
 }
 

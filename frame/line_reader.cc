@@ -119,19 +119,19 @@ bool LineReader::next_in_block(MarkedText& line) {
   const auto at = static_cast<std::size_t>(pos_ - block_.get());
   const std::size_t n =
       std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine + 1);
-  const std::uint64_t* const feeds = block_marks_.get();
-  std::size_t word = at / 64;
-  const std::size_t last = (at + n - 1) / 64;
-  std::uint64_t bits = feeds[word] & ~std::uint64_t{0} << at % 64;
-  while (bits == 0) {
-    if (word == last) return false;
-    bits = feeds[++word];
+  const ByteMarks feeds(block_marks_.get(), at);
+  // Most lines end within 128 bytes: their line feed is the lowest mark.
+  std::size_t size = lowest(feeds.from128(0) & bits_below(n));
+  if (size == 128) {
+    size = n;
+    for (std::size_t from = 128; from < n && size == n; from += 64) {
+      const std::uint64_t bits = feeds.from(from);
+      if (bits != 0)
+        size = from + static_cast<std::size_t>(std::countr_zero(bits));
+    }
   }
-  const std::size_t lf_at =
-      word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-  if (lf_at >= at + n) return false;
-  char* const lf = block_.get() + lf_at;
-  std::size_t size = lf_at - at;
+  if (size >= n) return false;
+  char* const lf = pos_ + size;
   if (size > 0 && lf[-1] == '\r') --size;
   if (size >= kMaxLine) return false;  // it arrives in pieces
   pos_[size++] = '\n';

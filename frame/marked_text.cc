@@ -13,7 +13,8 @@ namespace {
 #if defined(__SSE2__)
 // The marks of the 64 bytes of `v` that are one of `sought`.
 template <typename... Sought>
-[[gnu::always_inline]] inline std::uint64_t bits_of(const __m128i (&v)[4], Sought... sought) {
+[[gnu::always_inline]] inline std::uint64_t bits_of(const __m128i (&v)[4],
+                                                    Sought... sought) {
   const auto mask = [&](int i) {
     return std::uint64_t{
         static_cast<unsigned>(_mm_movemask_epi8(matches(v[i], sought...)))};

@@ -14,11 +14,28 @@
 
 namespace frame {
 
+// The marks of 128 bytes, bit i for the i-th: most lines fit, so that their
+// marks are taken in one step, with no loop and no branch on the length.
+using MarkBits = unsigned __int128;
+
+// The bits below `n`, all of them from 128 on.
+constexpr MarkBits bits_below(std::size_t n) {
+  return n >= 128 ? ~MarkBits{0} : (MarkBits{1} << n) - 1;
+}
+
+// The place of the lowest bit set, or 128 when none is.
+constexpr std::size_t lowest(MarkBits bits) {
+  const auto low = static_cast<std::uint64_t>(bits);
+  const auto high = static_cast<std::uint64_t>(bits >> 64);
+  return static_cast<std::size_t>(std::countr_zero(low)) +
+         (low == 0 ? static_cast<std::size_t>(std::countr_zero(high)) : 0);
+}
+
 // The marks of one byte over a text: the mark of the text's byte i is bit
 // (first + i) % 64 of words[(first + i) / 64]. The words cover the text
 // and its padding, and one word more, so that the 64 bits from any byte
 // of the text may be read; the bits of bytes past the text's end are of no
-// meaning.
+// meaning. Two words more may be read.
 class ByteMarks {
  public:
   constexpr ByteMarks() = default;
@@ -36,8 +53,18 @@ class ByteMarks {
     return word[0] >> shift | word[1] << 1 << (63 - shift);
   }
 
+  // The marks of the 128 bytes from byte `at` of the text on.
+  MarkBits from128(std::size_t at) const {
+    const std::size_t bit = first_ + at;
+    const std::uint64_t* const word = words_ + bit / 64;
+    const unsigned shift = bit % 64;
+    const std::uint64_t low = word[0] >> shift | word[1] << 1 << (63 - shift);
+    const std::uint64_t high = word[1] >> shift | word[2] << 1 << (63 - shift);
+    return MarkBits{high} << 64 | low;
+  }
+
  private:
-  static constexpr std::uint64_t kNone[2] = {};
+  static constexpr std::uint64_t kNone[3] = {};
 
   const std::uint64_t* words_ = kNone;
   std::size_t first_ = 0;
@@ -50,9 +77,9 @@ inline constexpr std::size_t kMarkKinds = 3;
 inline constexpr std::size_t kMaxChosen = 4;
 
 // The words of marks that a text of `size` bytes and its padding take, and
-// the one more that ByteMarks::from() may read.
+// the two more that ByteMarks may read.
 constexpr std::size_t mark_words(std::size_t size) {
-  return (size + kPadding) / 64 + 2;
+  return (size + kPadding) / 64 + 3;
 }
 
 // Marks the `windows` windows of 64 bytes from `text`, all of which may be
@@ -93,6 +120,11 @@ class MarkedText {
   // The marks of the bytes that the reader chose.
   ByteMarks chosen() const { return marks(kChosen); }
 
+  // The marks of the first 128 bytes of the text, none past its end.
+  MarkBits head(ByteMarks marks) const {
+    return marks.from128(0) & bits_below(size());
+  }
+
   // The first byte at or after `from` that `marks` marks, or npos.
   std::size_t find(ByteMarks marks, std::size_t from) const {
     for (std::size_t at = from; at < size(); at += 64) {
@@ -105,7 +137,7 @@ class MarkedText {
   }
 
  private:
-  static constexpr std::uint64_t kNone[2] = {};
+  static constexpr std::uint64_t kNone[3] = {};
 
   PaddedText text_;
   const std::uint64_t* words_ = kNone;  // of an empty text: nothing marked

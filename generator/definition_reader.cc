@@ -31,25 +31,34 @@ struct Keys {
   std::size_t id = npos, fn = npos, say = npos;
 };
 
+// Takes the marked byte at `at` into `keys`; true once the keys are
+// settled (a first "id=" decides, whatever follows).
+bool take_mark(std::string_view text, std::size_t at, Keys& keys) {
+  if (text[at] == 'S') {
+    if (keys.say == npos && at + 3 <= text.size() && text[at + 1] == 'a' &&
+        text[at + 2] == 'y')
+      keys.say = at;
+    return false;
+  }
+  if (at < 2) return false;
+  const std::string_view name = text.substr(at - 2, 2);
+  if (name == "id") {
+    keys.id = at - 2;
+    return true;
+  }
+  if (name == "fn" && keys.fn == npos) keys.fn = at - 2;
+  return false;
+}
+
 Keys keys_of(const frame::MarkedText& line) {
   const std::string_view text = line;
   const frame::ByteMarks marks = line.chosen();
   Keys keys;
-  for (auto at = line.find(marks, 0); at != npos;
-       at = line.find(marks, at + 1)) {
-    if (text[at] == 'S') {
-      if (keys.say == npos && at + 3 <= text.size() && text[at + 1] == 'a' &&
-          text[at + 2] == 'y')
-        keys.say = at;
-    } else if (at >= 2) {
-      const std::string_view name = text.substr(at - 2, 2);
-      if (name == "id") {
-        keys.id = at - 2;
-        break;  // the first "id=" decides, whatever follows
-      }
-      if (name == "fn" && keys.fn == npos) keys.fn = at - 2;
-    }
-  }
+  for (frame::MarkBits head = line.head(marks); head != 0; head &= head - 1)
+    if (take_mark(text, frame::lowest(head), keys)) return keys;
+  for (auto at = line.find(marks, 128); at != npos;
+       at = line.find(marks, at + 1))
+    if (take_mark(text, at, keys)) return keys;
   return keys;
 }
 
