@@ -22,22 +22,19 @@ bool wants_usage(const std::vector<std::string>& args) {
 }
 
 // Neither T nor W holds a line feed: each lies between quotes on one line.
-// The line is built in the list's buffer, in room for all of it, with T
-// and W in fixed-size moves; padded texts are never too long for it.
+// T and W go in fixed-size moves; padded texts are never too long for the
+// line's room.
 void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
   constexpr std::string_view kSay = "Say(\"Everybody\",1,\"", kComma = "\",\"",
                              kEnd = "\");\r\n";
-  static_assert(kSay.size() + kComma.size() + kEnd.size() +
-                    2 * frame::kMaxPaddedSize + frame::kPadding <=
-                frame::OutputFile::kMaxRoom);
-  char* to = list.room(kSay.size() + kComma.size() + kEnd.size() +
-                       pair.t.size() + pair.w.size() + frame::kPadding);
-  to = frame::place(to, kSay);
-  to = frame::copy_padded(to, pair.t);
-  to = frame::place(to, kComma);
-  to = frame::copy_padded(to, pair.w);
-  to = frame::place(to, kEnd);
-  list.filled(to);
+  constexpr std::size_t kMax =
+      kSay.size() + kComma.size() + kEnd.size() + 2 * frame::kMaxPaddedSize;
+  frame::LineBuilder<kMax> line(list);
+  line.put(kSay);
+  line.put(pair.t);
+  line.put(kComma);
+  line.put(pair.w);
+  line.put(kEnd);
 }
 
 class FilterRun {
