@@ -126,8 +126,7 @@ bool LineReader::next_in_block(MarkedText& line) {
     size = n;
     for (std::size_t from = 128; from < n && size == n; from += 64) {
       const std::uint64_t bits = feeds.from(from);
-      if (bits != 0)
-        size = from + static_cast<std::size_t>(std::countr_zero(bits));
+      if (bits != 0) size = from + lowest_set(bits);
     }
   }
   if (size >= n) return false;

@@ -19,16 +19,37 @@ namespace frame {
 using MarkBits = unsigned __int128;
 
 // The bits below `n`, all of them from 128 on.
-constexpr MarkBits bits_below(std::size_t n) {
+inline MarkBits bits_below(std::size_t n) {
   return n >= 128 ? ~MarkBits{0} : (MarkBits{1} << n) - 1;
 }
 
-// The place of the lowest bit set, or 128 when none is.
-constexpr std::size_t lowest(MarkBits bits) {
+// The place of the lowest bit set in a word that has one.
+[[gnu::always_inline]] inline std::size_t lowest_set(std::uint64_t bits) {
+  return static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
+// All ones where `yes`, else none: a choice made of masks, not a branch.
+[[gnu::always_inline]] inline std::uint64_t all_if(bool yes) {
+  return std::uint64_t{0} - std::uint64_t{yes};
+}
+
+// The place of the lowest bit set, or 64 when none is, and of 128 bits, or
+// 128. Made of masks rather than branches: which lines hold a mark and
+// which do not follow no pattern that a branch could learn, and without
+// an instruction of its own to count the bits of zero, a compiler would
+// branch on it.
+[[gnu::always_inline]] inline std::size_t lowest(std::uint64_t bits) {
+  const std::uint64_t none = all_if(bits == 0);
+  return (64 & none) | (lowest_set(bits | std::uint64_t{1} << 63) & ~none);
+}
+[[gnu::always_inline]] inline std::size_t lowest(MarkBits bits) {
   const auto low = static_cast<std::uint64_t>(bits);
   const auto high = static_cast<std::uint64_t>(bits >> 64);
-  return static_cast<std::size_t>(std::countr_zero(low)) +
-         (low == 0 ? static_cast<std::size_t>(std::countr_zero(high)) : 0);
+  const std::uint64_t in_high = all_if(low == 0), none = all_if(bits == 0);
+  const std::uint64_t word = (low & ~in_high) | (high & in_high);
+  const std::uint64_t place =
+      (64 & in_high) + lowest_set(word | std::uint64_t{1} << 63);
+  return (128 & none) | (place & ~none);
 }
 
 // The marks of one byte over a text: the mark of the text's byte i is bit
@@ -130,8 +151,7 @@ class MarkedText {
     for (std::size_t at = from; at < size(); at += 64) {
       std::uint64_t bits = marks.from(at);
       if (size() - at < 64) bits &= (std::uint64_t{1} << (size() - at)) - 1;
-      if (bits != 0)
-        return at + static_cast<std::size_t>(std::countr_zero(bits));
+      if (bits != 0) return at + lowest_set(bits);
     }
     return std::string_view::npos;
   }

@@ -51,7 +51,7 @@ std::optional<QuotedPair> pair_of(PaddedText line, std::size_t start, int skip,
     if (size - at < 64) bits &= (std::uint64_t{1} << (size - at)) - 1;
     for (; bits != 0 && seen < first; bits &= bits - 1) ++seen;
     for (; bits != 0; bits &= bits - 1) {
-      quotes[seen++ - first] = line.data() + at + std::countr_zero(bits);
+      quotes[seen++ - first] = line.data() + at + lowest_set(bits);
       if (seen == first + 4) return between(quotes);
     }
   }

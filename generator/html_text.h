@@ -61,7 +61,7 @@ void escape_markup(frame::PaddedText text, Out out) {
     for (std::uint64_t bits = markup_bits(all.data() + at, all.size() - at);
          bits != 0; bits &= bits - 1) {
       const std::size_t markup =
-          at + static_cast<std::size_t>(std::countr_zero(bits));
+          at + static_cast<std::size_t>(__builtin_ctzll(bits));
       out(all.substr(from, markup - from));
       out(entity(all[markup]));
       from = markup + 1;
