@@ -107,11 +107,14 @@ constexpr std::size_t mark_words(std::size_t size) {
 // read: bit i of word w of each kind is set where text[64 * w + i] is a
 // line feed (in `feeds`), a double quote (in `quotes`), or one of the
 // first `count` of `chosen` (in `marked`; at most kMaxChosen, none for 0).
-// One pass over the text for all of them, 16 bytes to a comparison where
-// the processor has SSE2.
+// One pass over the text for all of them, 32 bytes to a comparison where
+// the processor has AVX2 (kWidest), else 16 where it has SSE2 (and with
+// k16Bytes: the fuzz targets compare the two), else 8.
+enum class Vectors { kWidest, k16Bytes };
 void mark_windows(const char* text, std::size_t windows, const char* chosen,
                   std::size_t count, std::uint64_t* feeds,
-                  std::uint64_t* quotes, std::uint64_t* marked);
+                  std::uint64_t* quotes, std::uint64_t* marked,
+                  Vectors vectors = Vectors::kWidest);
 
 // A padded text and the marks of its bytes: its line feeds, its double
 // quotes and the bytes that its reader chose (LineReader), in that order.

@@ -75,12 +75,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const frame::PaddedText line(
       std::string_view(buffer.data() + offset, line_size));
   const std::size_t start = data[0] % (line_size + 2);  // past the end too
-  // The marks of the buffer's every byte, each kind in words of its own.
+  // The marks of the buffer's every byte, each kind in words of its own,
+  // as the widest vectors and as 16-byte ones find them, against a look
+  // at each byte.
   const std::size_t words = frame::mark_words(offset + line_size);
+  const std::size_t windows = (offset + line_size + 63) / 64;
   std::vector<std::uint64_t> marks(frame::kMarkKinds * words);
-  frame::mark_windows(buffer.data(), (offset + line_size + 63) / 64, "", 0,
-                      marks.data(), marks.data() + words,
-                      marks.data() + 2 * words);
+  std::vector<std::uint64_t> narrow(frame::kMarkKinds * words);
+  frame::mark_windows(buffer.data(), windows, "=S", 2, marks.data(),
+                      marks.data() + words, marks.data() + 2 * words);
+  frame::mark_windows(buffer.data(), windows, "=S", 2, narrow.data(),
+                      narrow.data() + words, narrow.data() + 2 * words,
+                      frame::Vectors::k16Bytes);
+  check(marks == narrow, "the widest vectors mark as 16-byte ones do");
+  for (std::size_t i = 0; i < windows * 64; ++i) {
+    const char c = buffer[i];
+    const bool marked[] = {c == '\n', c == '"', c == '=' || c == 'S'};
+    for (std::size_t k = 0; k < frame::kMarkKinds; ++k)
+      check(((marks[k * words + i / 64] >> i % 64) & 1) == marked[k],
+            "each byte is marked as what it is");
+  }
   const frame::MarkedText marked(line, marks.data(), words, offset);
   for (int skip = 0; skip <= 1; ++skip) {
     check_extraction(line, start, skip);
