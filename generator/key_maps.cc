@@ -80,6 +80,24 @@ void KeyMaps::comment(std::string_view line) {
        [this](std::string_view piece) { write_to_both(piece); });
 }
 
+// "<BR>" in HTML, then "CODE: T". T holds no line feed: it lies between
+// quotes on one line. The break and the code are moved as whole blocks, T
+// in fixed-size moves. In line, since every entry writes two: the calls
+// cost more than the lines' own copies.
+[[gnu::always_inline]] inline void KeyMaps::write_entry(frame::OutputFile& map,
+                                                        const KeyCode& code,
+                                                        frame::PaddedText t) {
+  constexpr std::size_t kMax = sizeof kBreakBlock + sizeof code.block() +
+                               kColon.size() + frame::kMaxPaddedSize +
+                               kLineEnd.size();
+  frame::LineBuilder<kMax> line(map);
+  line.put_block(kBreakBlock, html_ ? kBreak.size() : 0);
+  line.put_block(code.block(), code.view().size());
+  line.put(kColon);
+  line.put(t);
+  line.put(kLineEnd);
+}
+
 // T is looked at once for both maps, 64 bytes at a time: most hold no
 // markup.
 void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
@@ -91,22 +109,6 @@ void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
     write_entry(fkeys_, fkey, t);
     write_entry(numpad_, numpad, t);
   }
-}
-
-// "<BR>" in HTML, then "CODE: T". T holds no line feed: it lies between
-// quotes on one line. The break and the code are moved as whole blocks, T
-// in fixed-size moves.
-void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
-                          frame::PaddedText t) {
-  constexpr std::size_t kMax = sizeof kBreakBlock + sizeof code.block() +
-                               kColon.size() + frame::kMaxPaddedSize +
-                               kLineEnd.size();
-  frame::LineBuilder<kMax> line(map);
-  line.put_block(kBreakBlock, html_ ? kBreak.size() : 0);
-  line.put_block(code.block(), code.view().size());
-  line.put(kColon);
-  line.put(t);
-  line.put(kLineEnd);
 }
 
 // The same in HTML with T escaped, in room for every byte of T as the
