@@ -42,6 +42,13 @@ inline MarkBits bits_below(std::size_t n) {
   const std::uint64_t none = all_if(bits == 0);
   return (64 & none) | (lowest_set(bits | std::uint64_t{1} << 63) & ~none);
 }
+// The same of bits of which one at least is set.
+[[gnu::always_inline]] inline std::size_t lowest_set(MarkBits bits) {
+  const auto low = static_cast<std::uint64_t>(bits);
+  const auto high = static_cast<std::uint64_t>(bits >> 64);
+  const std::uint64_t in_high = all_if(low == 0);
+  return (64 & in_high) + lowest_set((low & ~in_high) | (high & in_high));
+}
 [[gnu::always_inline]] inline std::size_t lowest(MarkBits bits) {
   const auto low = static_cast<std::uint64_t>(bits);
   const auto high = static_cast<std::uint64_t>(bits >> 64);

@@ -53,16 +53,20 @@ class PaddedText {
 };
 
 // Copies `text` to `to`, which has room for kPadding bytes past the copy,
-// and returns the end of the copy. Text of up to kPadding bytes, the most
-// of it, goes in four moves of 16 bytes, written out: one move of all 64
-// may be compiled into a string instruction, whose start is dear.
+// and returns the end of the copy, in moves of 64 bytes, each of four
+// moves of 16 bytes, written out: one move of all 64 may be compiled into
+// a string instruction, whose start is dear, and a call of memcpy for the
+// rest of a longer text branches on its length. Text of up to kPadding
+// bytes, the most of it, takes one.
 inline char* copy_padded(char* to, PaddedText text) {
-  std::memcpy(to, text.data(), 16);
-  std::memcpy(to + 16, text.data() + 16, 16);
-  std::memcpy(to + 32, text.data() + 32, 16);
-  std::memcpy(to + 48, text.data() + 48, 16);
-  if (text.size() > kPadding)
-    std::memcpy(to + kPadding, text.data() + kPadding, text.size() - kPadding);
+  std::size_t at = 0;
+  do {
+    std::memcpy(to + at, text.data() + at, 16);
+    std::memcpy(to + at + 16, text.data() + at + 16, 16);
+    std::memcpy(to + at + 32, text.data() + at + 32, 16);
+    std::memcpy(to + at + 48, text.data() + at + 48, 16);
+    at += kPadding;
+  } while (at < text.size());
   return to + text.size();
 }
 

@@ -37,10 +37,10 @@ std::optional<QuotedPair> pair_of(PaddedText line, std::size_t start, int skip,
                    fourth = third & (third - 1);
     if (fourth != 0) {
       const char* const from = line.data() + start;
-      quotes[0] = from + lowest(bits);
-      quotes[1] = from + lowest(second);
-      quotes[2] = from + lowest(third);
-      quotes[3] = from + lowest(fourth);
+      quotes[0] = from + lowest_set(bits);
+      quotes[1] = from + lowest_set(second);
+      quotes[2] = from + lowest_set(third);
+      quotes[3] = from + lowest_set(fourth);
       return between(quotes);
     }
     if (size - start <= 128) return std::nullopt;
