@@ -115,7 +115,7 @@ bool LineReader::yield(MarkedText& line, std::size_t size, bool cut) {
 // where it lies, without a copy, with the block's marks. Its line feed is
 // the first marked from its start on. The block is the reader's own, so
 // the line feed may be put over the carriage return before it.
-bool LineReader::next_in_block(MarkedText& line) {
+[[gnu::always_inline]] inline bool LineReader::next_in_block(MarkedText& line) {
   const auto at = static_cast<std::size_t>(pos_ - block_.get());
   const std::size_t n =
       std::min(static_cast<std::size_t>(end_ - pos_), kMaxLine + 1);
