@@ -109,17 +109,18 @@ __m128i matches(__m128i v, char byte, More... more) {
 
 // The same, with SSE2 where the processor has it, as every x86-64 one has:
 // a comparison of 16 bytes is one instruction where a word takes several.
+// The four comparisons are written out: a loop over them is not unrolled
+// at -O2, and shifts by a count in a register then cost more than the
+// comparisons.
 template <typename... Bytes>
 std::uint64_t byte_bits(const char* at, Bytes... bytes) {
 #if defined(__SSE2__)
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 64; i += 16) {
+  const auto bits = [&](int i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-    bits |= static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(matches(v, bytes...))))
-            << i;
-  }
-  return bits;
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(matches(v, bytes...))));
+  };
+  return bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
 #else
   return byte_bits_in_words(at, bytes...);
 #endif
