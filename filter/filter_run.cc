@@ -22,22 +22,19 @@ bool wants_usage(const std::vector<std::string>& args) {
 }
 
 // Neither T nor W holds a line feed: each lies between quotes on one line.
-// The line is built in the list's buffer, in room for all of it, with T
-// and W in fixed-size moves; padded texts are never too long for it.
+// T and W go in fixed-size moves; padded texts are never too long for the
+// line's room.
 void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
   constexpr std::string_view kSay = "Say(\"Everybody\",1,\"", kComma = "\",\"",
                              kEnd = "\");\r\n";
-  static_assert(kSay.size() + kComma.size() + kEnd.size() +
-                    2 * frame::kMaxPaddedSize + frame::kPadding <=
-                frame::OutputFile::kMaxRoom);
-  char* to = list.room(kSay.size() + kComma.size() + kEnd.size() +
-                       pair.t.size() + pair.w.size() + frame::kPadding);
-  to = frame::place(to, kSay);
-  to = frame::copy_padded(to, pair.t);
-  to = frame::place(to, kComma);
-  to = frame::copy_padded(to, pair.w);
-  to = frame::place(to, kEnd);
-  list.filled(to);
+  constexpr std::size_t kMax =
+      kSay.size() + kComma.size() + kEnd.size() + 2 * frame::kMaxPaddedSize;
+  frame::LineBuilder<kMax> line(list);
+  line.put(kSay);
+  line.put(pair.t);
+  line.put(kComma);
+  line.put(pair.w);
+  line.put(kEnd);
 }
 
 class FilterRun {
@@ -55,7 +52,7 @@ class FilterRun {
   bool open_list();
   void write_preamble();
   bool filter_input();
-  void filter_line(frame::PaddedText line);
+  void filter_line(const frame::MarkedText& line);
   bool close_list();
 
   std::string_view invocation_;
@@ -80,8 +77,24 @@ void FilterRun::write_preamble() {
   list_.write("\n");
 }
 
-void FilterRun::filter_line(frame::PaddedText line) {
-  const auto say = std::string_view(line).find("Say(");
+// Where the line first holds "Say(", found by the marks of its 'S'.
+std::size_t find_say(const frame::MarkedText& line) {
+  const std::string_view text = line;
+  const auto is_say = [text](std::size_t at) {
+    return at + 4 <= text.size() && text[at + 1] == 'a' &&
+           text[at + 2] == 'y' && text[at + 3] == '(';
+  };
+  const frame::ByteMarks esses = line.chosen();
+  for (frame::MarkBits head = line.head(esses); head != 0; head &= head - 1)
+    if (is_say(frame::lowest(head))) return frame::lowest(head);
+  for (auto at = line.find(esses, 128); at != std::string_view::npos;
+       at = line.find(esses, at + 1))
+    if (is_say(at)) return at;
+  return std::string_view::npos;
+}
+
+void FilterRun::filter_line(const frame::MarkedText& line) {
+  const auto say = find_say(line);
   if (say == std::string_view::npos) return;
   const auto pair = frame::extract_pair(line, say, 1);
   if (pair) {
@@ -100,8 +113,10 @@ bool FilterRun::filter_input() {
     reporter_.say({frame::Problem::Kind::kCannotOpen, input_});
     return false;
   }
-  frame::LineReader reader(input.get());
-  frame::PaddedText line;
+  // The 'S' of "Say(" is marked, so that a line without one costs a look
+  // at its marks alone.
+  frame::LineReader reader(input.get(), "S");
+  frame::MarkedText line;
   while (reader.next(line) && !list_.failed()) filter_line(line);
   if (reader.failed()) {
     reporter_.say({frame::Problem::Kind::kCannotRead, input_});

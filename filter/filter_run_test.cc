@@ -110,6 +110,46 @@ TEST(Filter, APieceOfALongGarbledLineIsKeptWithoutTerminator) {
   EXPECT_EQ(list_of(fixture), list_preamble(fixture.input()) + piece);
 }
 
+// A list of some 700 KB, more than the output's buffer holds twice over,
+// of short fixed forms of every length from 20 to 60 bytes: lines end at
+// every offset near the end of the buffer, where the padded copies of T
+// and W reach past the line into the room that the line took. Compared
+// line by line.
+TEST(Filter, ALongListOfShortStatementsIsWrittenWhole) {
+  auto fixture = filter_fixture();
+  std::string preamble = list_preamble(fixture.input());
+  preamble.resize(preamble.size() - 4);  // the lines without their CR LF
+  std::vector<std::string> expected = {preamble, ""};
+  std::string script;
+  std::uint32_t seed = 1;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  for (int i = 0; i < 30000; ++i) {
+    const std::string t(next(14), static_cast<char>('a' + i % 26));
+    const std::string w(next(22), static_cast<char>('A' + i % 26));
+    script += "Say(\"x\"," + std::to_string(i % 3) + ",\"" + t + "\",\"" + w +
+              "\");" + (i % 2 ? "\r\n" : "\n");
+    expected.push_back("Say(\"Everybody\",1,\"" + t + "\",\"" + w + "\");");
+  }
+  const auto result = fixture.run(script);
+  ASSERT_EQ(result.outcome.status, 0);
+  EXPECT_EQ(result.out, "Created Brimmet.txt.\n30000 quickchats.\n");
+  const std::string list = list_of(fixture);
+  ASSERT_GT(list.size(), 512u * 1024);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = list.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "the list ends without CR LF";
+    lines.push_back(list.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+}
+
 TEST(Filter, UsageText) {
   using Args = std::vector<std::string>;
   for (const Args& args :

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "padded_text.h"
+
 namespace frame {
 
 // The buffer of one output: what is written reaches the stream in blocks
@@ -50,10 +52,10 @@ class LineBuffer {
   static constexpr std::size_t kMaxRoom = 1 << 16;
 
   // Room for `size` bytes, at most kMaxRoom, at the end of the buffer,
-  // flushed first when it lacks them: a caller builds a line there, with
-  // the place() steps below, and counts what it wrote with filled(), so
-  // that the line costs one check of the room and its copies alone. Text
-  // built so holds no line feed, as with put().
+  // flushed first when it lacks them: a LineBuilder (below) builds a line
+  // there and counts what it wrote with filled(), so that the line costs
+  // one check of the room and its copies alone. Text built so holds no
+  // line feed, as with put(), but the CR LF that ends it.
   char* room(std::size_t size) {
     if (size <= kBufferSize - used_) return buffer_.get() + used_;
     return make_room();
@@ -100,5 +102,34 @@ char* place_block(char* to, const char (&block)[N], std::size_t size) {
   std::memcpy(to, block, N);
   return to + size;
 }
+
+// One line of an output, built in place in its buffer. A line's format
+// gives the most bytes that it may take, kMax, at compile time: the
+// builder takes room for them and the padding past them when it is made,
+// so that every step may move whole blocks and padded texts in fixed-size
+// moves, and counts what it built as written when it goes.
+template <std::size_t kMax>
+class LineBuilder {
+ public:
+  static_assert(kMax + kPadding <= LineBuffer::kMaxRoom);
+
+  explicit LineBuilder(LineBuffer& out)
+      : out_(out), to_(out.room(kMax + kPadding)) {}
+  ~LineBuilder() { out_.filled(to_); }
+  LineBuilder(const LineBuilder&) = delete;
+  LineBuilder& operator=(const LineBuilder&) = delete;
+
+  void put(std::string_view text) { to_ = place(to_, text); }
+  void put(PaddedText text) { to_ = copy_padded(to_, text); }
+  // The first `size` bytes of `block`, moved whole.
+  template <std::size_t N>
+  void put_block(const char (&block)[N], std::size_t size) {
+    to_ = place_block(to_, block, size);
+  }
+
+ private:
+  LineBuffer& out_;
+  char* to_;
+};
 
 }  // namespace frame

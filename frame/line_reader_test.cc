@@ -182,6 +182,36 @@ TEST(LineReader, Utf16ThatEndsInAnOddByteAfterAWholeRead) {
   }
 }
 
+// A last line cut at the limit whose last byte is a lone carriage return
+// ends the input: the piece, then the terminator alone, then the end. The
+// byte where the input ends is a line feed of an earlier block (the bytes
+// of a file past its end, or the decoded UTF-16 block after its last read,
+// which starts with an empty line), so that a look there past the text
+// would join the carriage return to it.
+TEST(LineReader, ALoneCarriageReturnAtTheLimitEndsTheInput) {
+  const std::string piece = std::string(2045, 'x') + "\r";
+  // 66000 bytes of lines, then the piece: the second block of 64 KiB
+  // ends 2510 bytes in, where the first holds a line feed.
+  std::string lines(66000, 'y');
+  for (std::size_t at = 99; at < lines.size(); at += 100) lines[at] = '\n';
+  lines[2510] = '\n';
+  lines.back() = '\n';
+  Lines expected;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at) + 1;
+    expected.push_back(lines.substr(at, end - at));
+    at = end;
+  }
+  expected.push_back(piece);
+  expected.push_back("\n");
+  EXPECT_EQ(lines_of(lines + piece), expected);
+  // 4 KB of UTF-16: its mark, an empty line, and the piece.
+  const std::string utf16 =
+      test_support::saved_as("\n" + piece, test_support::Saved::kUtf16Le);
+  EXPECT_EQ(utf16.size(), 4096u);
+  EXPECT_EQ(lines_of(utf16), (Lines{"\n", piece, "\n"}));
+}
+
 // Every line may be read kPadding bytes past its end: lines that end a
 // block of the file, pieces of long lines, a last line without terminator,
 // decoded UTF-16. The sanitizer build catches a read past what is there.

@@ -53,16 +53,20 @@ class PaddedText {
 };
 
 // Copies `text` to `to`, which has room for kPadding bytes past the copy,
-// and returns the end of the copy. Text of up to kPadding bytes, the most
-// of it, goes in four moves of 16 bytes, written out: one move of all 64
-// may be compiled into a string instruction, whose start is dear.
+// and returns the end of the copy, in moves of 64 bytes, each of four
+// moves of 16 bytes, written out: one move of all 64 may be compiled into
+// a string instruction, whose start is dear, and a call of memcpy for the
+// rest of a longer text branches on its length. Text of up to kPadding
+// bytes, the most of it, takes one.
 inline char* copy_padded(char* to, PaddedText text) {
-  std::memcpy(to, text.data(), 16);
-  std::memcpy(to + 16, text.data() + 16, 16);
-  std::memcpy(to + 32, text.data() + 32, 16);
-  std::memcpy(to + 48, text.data() + 48, 16);
-  if (text.size() > kPadding)
-    std::memcpy(to + kPadding, text.data() + kPadding, text.size() - kPadding);
+  std::size_t at = 0;
+  do {
+    std::memcpy(to + at, text.data() + at, 16);
+    std::memcpy(to + at + 16, text.data() + at + 16, 16);
+    std::memcpy(to + at + 32, text.data() + at + 32, 16);
+    std::memcpy(to + at + 48, text.data() + at + 48, 16);
+    at += kPadding;
+  } while (at < text.size());
   return to + text.size();
 }
 
@@ -105,17 +109,18 @@ __m128i matches(__m128i v, char byte, More... more) {
 
 // The same, with SSE2 where the processor has it, as every x86-64 one has:
 // a comparison of 16 bytes is one instruction where a word takes several.
+// The four comparisons are written out: a loop over them is not unrolled
+// at -O2, and shifts by a count in a register then cost more than the
+// comparisons.
 template <typename... Bytes>
 std::uint64_t byte_bits(const char* at, Bytes... bytes) {
 #if defined(__SSE2__)
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 64; i += 16) {
+  const auto bits = [&](int i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-    bits |= static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(matches(v, bytes...))))
-            << i;
-  }
-  return bits;
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(matches(v, bytes...))));
+  };
+  return bits(0) | bits(16) << 16 | bits(32) << 32 | bits(48) << 48;
 #else
   return byte_bits_in_words(at, bytes...);
 #endif

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "marked_text.h"
 #include "padded_text.h"
 
 namespace frame {
@@ -19,8 +20,13 @@ struct QuotedPair {
 // next; there is no escape, so neither string can hold a double quote.
 // Nothing outside the quotes is looked at. Returns nothing (a garbled
 // line) when the line holds too few quotes. The line is not changed, so a
-// garbled line can be reported as it was read. The line is searched in
-// steps of a fixed size, into its padding.
+// garbled line can be reported as it was read.
+//
+// A line of the LineReader comes with its quotes marked, and they are
+// counted off the marks; any other padded text is searched in steps of a
+// fixed size, into its padding. Both give the same for the same text.
+std::optional<QuotedPair> extract_pair(const MarkedText& line,
+                                       std::size_t start, int skip);
 std::optional<QuotedPair> extract_pair(PaddedText line, std::size_t start,
                                        int skip);
 

@@ -23,22 +23,43 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
-enum class IndexKey { kNone, kId, kFn };
+// Where a line names the keys that the reader looks for: its first "id=",
+// its first "fn=" and its first "Say", or npos. All three hold a byte that
+// DefinitionReader::kMarked names, and few lines hold any, so the marks
+// of those bytes find them in one look for the usual line.
+struct Keys {
+  std::size_t id = npos, fn = npos, say = npos;
+};
 
-// Which key sets the index: the first "id=" anywhere in the line, or
-// failing that the first "fn="; `rest` is the text after it. Both keys end
-// in '=', which few lines hold, so one search for that byte finds either.
-IndexKey index_key(std::string_view line, std::string_view& rest) {
-  IndexKey found = IndexKey::kNone;
-  for (auto at = line.find('=', 2); at != npos; at = line.find('=', at + 1)) {
-    const std::string_view name = line.substr(at - 2, 2);
-    if (name == "id" || (name == "fn" && found == IndexKey::kNone)) {
-      found = name == "id" ? IndexKey::kId : IndexKey::kFn;
-      rest = line.substr(at + 1);
-      if (found == IndexKey::kId) break;
-    }
+// Takes the marked byte at `at` into `keys`; true once the keys are
+// settled (a first "id=" decides, whatever follows).
+bool take_mark(std::string_view text, std::size_t at, Keys& keys) {
+  if (text[at] == 'S') {
+    if (keys.say == npos && at + 3 <= text.size() && text[at + 1] == 'a' &&
+        text[at + 2] == 'y')
+      keys.say = at;
+    return false;
   }
-  return found;
+  if (at < 2) return false;
+  const std::string_view name = text.substr(at - 2, 2);
+  if (name == "id") {
+    keys.id = at - 2;
+    return true;
+  }
+  if (name == "fn" && keys.fn == npos) keys.fn = at - 2;
+  return false;
+}
+
+Keys keys_of(const frame::MarkedText& line) {
+  const std::string_view text = line;
+  const frame::ByteMarks marks = line.chosen();
+  Keys keys;
+  for (frame::MarkBits head = line.head(marks); head != 0; head &= head - 1)
+    if (take_mark(text, frame::lowest(head), keys)) return keys;
+  for (auto at = line.find(marks, 128); at != npos;
+       at = line.find(marks, at + 1))
+    if (take_mark(text, at, keys)) return keys;
+  return keys;
 }
 
 }  // namespace
@@ -61,21 +82,20 @@ std::int32_t decimal_value(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-void DefinitionReader::read(frame::PaddedText line) {
+void DefinitionReader::read(const frame::MarkedText& line) {
   const std::string_view text = line;
   if (is_blank(text)) return;
-  std::string_view rest;
-  const IndexKey key = index_key(text, rest);
-  if (key == IndexKey::kId) {
-    index_ = decimal_value(rest);
-  } else if (key == IndexKey::kFn) {
-    index_ = fkey_value(rest);
+  const Keys keys = keys_of(line);
+  if (keys.id != npos) {
+    index_ = decimal_value(text.substr(keys.id + 3));
+  } else if (keys.fn != npos) {
+    index_ = fkey_value(text.substr(keys.fn + 3));
   } else if (text.front() == '/') {
     maps_.comment(text);
   } else if (text.front() == '.') {
     advance();
   } else {
-    entry(line);
+    entry(line, keys.say);
   }
 }
 
@@ -84,10 +104,10 @@ void DefinitionReader::advance() {
   index_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(index_) + 1u);
 }
 
-void DefinitionReader::entry(frame::PaddedText line) {
+// `say`: where the line first names "Say", or npos.
+void DefinitionReader::entry(const frame::MarkedText& line, std::size_t say) {
   // A line that names Say is a Say statement, whose first quoted argument
   // is not part of the quickchat.
-  const auto say = std::string_view(line).find("Say");
   const auto pair = say == npos ? frame::extract_pair(line, 0, 0)
                                 : frame::extract_pair(line, say, 1);
   if (!pair) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/padded_text.h"
+#include "frame/marked_text.h"
 #include "frame/run.h"
 #include "key_codes.h"
 #include "key_maps.h"
@@ -34,14 +34,18 @@ class DefinitionReader {
                    frame::Reporter& reporter, bool verbose)
       : script_(script), maps_(maps), reporter_(reporter), verbose_(verbose) {}
 
-  // Reads one line, as the LineReader gives it.
-  void read(frame::PaddedText line);
+  // The bytes that the reader looks for by their marks: a LineReader of
+  // a definition file is asked to mark them (frame/line_reader.h).
+  static constexpr std::string_view kMarked = "=S";
+
+  // Reads one line, as the LineReader gives it, marked with kMarked.
+  void read(const frame::MarkedText& line);
 
   // The number of entries written.
   std::int64_t count() const { return count_; }
 
  private:
-  void entry(frame::PaddedText line);
+  void entry(const frame::MarkedText& line, std::size_t say);
   void advance();
 
   QuickchatScript& script_;

@@ -161,8 +161,8 @@ bool GeneratorRun::read_definitions() {
   if (!input) return cannot_open(settings_.definition);
   if (settings_.verbose) reporter_.out() << "Quickchats:\n";
   DefinitionReader definitions(script_, maps_, reporter_, settings_.verbose);
-  frame::LineReader reader(input.get());
-  frame::PaddedText line;
+  frame::LineReader reader(input.get(), DefinitionReader::kMarked);
+  frame::MarkedText line;
   // A failed write makes the run fail anyway, so reading stops with it.
   while (reader.next(line) && !any_output_failed()) definitions.read(line);
   if (reader.failed()) return cannot_read(settings_.definition);

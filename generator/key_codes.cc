@@ -45,7 +45,7 @@ KeyCode numpad_code(std::int32_t index) {
   return code;
 }
 
-void KeyCode::step(char low, char high, char first) {
+void KeyCode::carry(char low, char high, char first) {
   std::size_t i = size_;
   while (i != 0 && digits_[i - 1] == high) digits_[--i] = low;
   if (i != 0) {
@@ -56,8 +56,7 @@ void KeyCode::step(char low, char high, char first) {
   digits_[0] = first;
 }
 
-void EntryCodes::update(std::int32_t index) {
-  if (index == index_) return;
+void EntryCodes::next(std::int32_t index) {
   // Up to the last F-key index less one, the next code has the same form.
   if (index_ >= 0 && index_ < kLastFKeyIndex && index == index_ + 1) {
     fkey_.step('1', '9', '2');

@@ -24,7 +24,15 @@ class KeyCode {
   // The code of the next index, for codes whose places run from `low` to
   // `high` and that gain a place of value 1, `first`, when all of them
   // carry: F-key codes of 0 to 43046719 and decimal codes of 0 or more.
-  void step(char low, char high, char first);
+  // Mostly the last place alone goes up, which is done here in line.
+  void step(char low, char high, char first) {
+    char& last = digits_[size_ - 1];
+    if (last != high)
+      ++last;
+    else
+      carry(low, high, first);
+  }
+  void carry(char low, char high, char first);
 
   char digits_[24] = {};
   std::size_t size_ = 0;
@@ -44,11 +52,15 @@ KeyCode numpad_code(std::int32_t index);
 // them anew; any other index is formatted.
 class EntryCodes {
  public:
-  void update(std::int32_t index);
+  void update(std::int32_t index) {
+    if (index != index_) next(index);
+  }
   const KeyCode& fkey() const { return fkey_; }
   const KeyCode& numpad() const { return numpad_; }
 
  private:
+  void next(std::int32_t index);
+
   KeyCode fkey_ = fkey_code(0), numpad_ = numpad_code(0);
   std::int32_t index_ = 0;
 };

@@ -80,38 +80,50 @@ void KeyMaps::comment(std::string_view line) {
        [this](std::string_view piece) { write_to_both(piece); });
 }
 
-// T is looked at once for both maps: most hold no markup.
-void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
-                    frame::PaddedText t) {
-  const Shown how = shown(t);
-  write_entry(fkeys_, fkey, t, how);
-  write_entry(numpad_, numpad, t, how);
+// "<BR>" in HTML, then "CODE: T". T holds no line feed: it lies between
+// quotes on one line. The break and the code are moved as whole blocks, T
+// in fixed-size moves. In line, since every entry writes two: the calls
+// cost more than the lines' own copies.
+[[gnu::always_inline]] inline void KeyMaps::write_entry(frame::OutputFile& map,
+                                                        const KeyCode& code,
+                                                        frame::PaddedText t) {
+  constexpr std::size_t kMax = sizeof kBreakBlock + sizeof code.block() +
+                               kColon.size() + frame::kMaxPaddedSize +
+                               kLineEnd.size();
+  frame::LineBuilder<kMax> line(map);
+  line.put_block(kBreakBlock, html_ ? kBreak.size() : 0);
+  line.put_block(code.block(), code.view().size());
+  line.put(kColon);
+  line.put(t);
+  line.put(kLineEnd);
 }
 
-// "<BR>" in HTML, then "CODE: T". T holds no line feed: it lies between
-// quotes on one line. The line is built in the map's buffer, in room for
-// all of it, every byte of an escaped T as the longest entity, with the
-// break and the code moved as whole blocks and T in fixed-size moves.
-void KeyMaps::write_entry(frame::OutputFile& map, const KeyCode& code,
-                          frame::PaddedText t, Shown how) {
-  constexpr std::size_t kFixed = sizeof kBreakBlock + sizeof code.block() +
-                                 kColon.size() + kLineEnd.size() +
-                                 frame::kPadding;
-  static_assert(kFixed + frame::kMaxPaddedSize * kLongestEntity <=
-                frame::OutputFile::kMaxRoom);
-  const std::string_view start = html_ ? kBreak : "";
-  char* to = map.room(kFixed +
-                      t.size() * (how == Shown::kEscaped ? kLongestEntity : 1));
-  to = frame::place_block(to, kBreakBlock, start.size());
-  to = frame::place_block(to, code.block(), code.view().size());
-  to = frame::place(to, kColon);
-  if (how == Shown::kAsIs)
-    to = frame::copy_padded(to, t);
-  else
-    escape_markup(
-        t, [&to](std::string_view piece) { to = frame::place(to, piece); });
-  to = frame::place(to, kLineEnd);
-  map.filled(to);
+// T is looked at once for both maps, 64 bytes at a time: most hold no
+// markup.
+void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
+                    frame::PaddedText t) {
+  if (html_ && holds_markup(t)) {
+    write_escaped_entry(fkeys_, fkey, t);
+    write_escaped_entry(numpad_, numpad, t);
+  } else {
+    write_entry(fkeys_, fkey, t);
+    write_entry(numpad_, numpad, t);
+  }
+}
+
+// The same in HTML with T escaped, in room for every byte of T as the
+// longest entity.
+void KeyMaps::write_escaped_entry(frame::OutputFile& map, const KeyCode& code,
+                                  frame::PaddedText t) {
+  constexpr std::size_t kMax =
+      kBreak.size() + sizeof code.block() + kColon.size() +
+      frame::kMaxPaddedSize * kLongestEntity + kLineEnd.size();
+  frame::LineBuilder<kMax> line(map);
+  line.put(kBreak);
+  line.put_block(code.block(), code.view().size());
+  line.put(kColon);
+  escape_markup(t, [&line](std::string_view piece) { line.put(piece); });
+  line.put(kLineEnd);
 }
 
 void KeyMaps::trailer() {

@@ -40,7 +40,9 @@ class KeyMaps {
   void write_to_both(std::string_view text);
   void write_generated_from(std::string_view definition);
   void write_entry(frame::OutputFile& map, const KeyCode& code,
-                   frame::PaddedText t, Shown how);
+                   frame::PaddedText t);
+  void write_escaped_entry(frame::OutputFile& map, const KeyCode& code,
+                           frame::PaddedText t);
 
   frame::OutputFile& fkeys_;
   frame::OutputFile& numpad_;
