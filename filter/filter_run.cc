@@ -24,7 +24,7 @@ bool wants_usage(const std::vector<std::string>& args) {
 // Neither T nor W holds a line feed: each lies between quotes on one line.
 // T and W go in fixed-size moves; padded texts are never too long for the
 // line's room.
-void write_fixed_form(frame::OutputFile& list, const frame::QuotedPair& pair) {
+void write_fixed_form(frame::LineBuffer& list, const frame::QuotedPair& pair) {
   constexpr std::string_view kSay = "Say(\"Everybody\",1,\"", kComma = "\",\"",
                              kEnd = "\");\r\n";
   constexpr std::size_t kMax =
@@ -73,8 +73,8 @@ bool FilterRun::open_list() {
 }
 
 void FilterRun::write_preamble() {
-  frame::write_generated_from(list_, input_, kLabel);
-  list_.write("\n");
+  frame::write_generated_from(list_.buffer(), input_, kLabel);
+  list_.buffer().write("\n");
 }
 
 // Where the line first holds "Say(", found by the marks of its 'S'.
@@ -98,13 +98,13 @@ void FilterRun::filter_line(const frame::MarkedText& line) {
   if (say == std::string_view::npos) return;
   const auto pair = frame::extract_pair(line, say, 1);
   if (pair) {
-    write_fixed_form(list_, *pair);
+    write_fixed_form(list_.buffer(), *pair);
     ++count_;
     return;
   }
   // A garbled statement is kept as it was read, so that nothing is lost.
   reporter_.say({frame::Problem::Kind::kGarble, std::string(line)});
-  list_.write(line);
+  list_.buffer().write(line);
 }
 
 bool FilterRun::filter_input() {

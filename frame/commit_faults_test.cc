@@ -378,7 +378,7 @@ RunSeen commit_run(const Host& host) {
       if (!opened)
         reporter.say({frame::Problem::Kind::kCannotOpen, files[i].target()});
       else
-        files[i].write(Host::new_content(i));
+        files[i].buffer().write(Host::new_content(i));
     }
     frame::OutputFile* const all[] = {&files[0], &files[1], &files[2]};
     if (opened) {

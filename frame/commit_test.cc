@@ -73,7 +73,7 @@ TEST(Commit, ReplacesAllOrNone) {
     targets[i] = frame::compose_path(dir.file(names[i]), "out");
     if (i != 1) write_file(targets[i], "earlier");  // b has no target yet
     ASSERT_TRUE(outputs[i].open(targets[i]));
-    outputs[i].write("new");
+    outputs[i].buffer().write("new");
     ASSERT_TRUE(outputs[i].finish());
   }
   last_put = {targets[2], {targets[0], targets[1]}, false};
@@ -101,8 +101,8 @@ TEST(Commit, PutsFinishedOutputsAllInPlace) {
   frame::OutputFile a, b;
   write_file(dir.file("a"), "earlier");
   ASSERT_TRUE(a.open(dir.file("a")) && b.open(dir.file("b")));
-  a.write("A");
-  b.write("B");
+  a.buffer().write("A");
+  b.buffer().write("B");
   // Not yet finished: nothing is put in place.
   EXPECT_EQ(frame::commit({&a, &b}).failed, &a);
   ASSERT_TRUE(a.finish() && b.finish());

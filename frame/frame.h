@@ -22,16 +22,13 @@
 #include "quoted_pair.h"
 #include "text_decoding.h"
 
-// Writing: output files that replace their targets only when complete (the
-// lines written, the staged file that takes the target's place, and the
-// names of its stages), the generated-from line, and the commit of a run's
-// outputs as one set.
+// Writing: the buffer that the writers write lines to, output files that
+// replace their targets only when complete, the generated-from line, and
+// the commit of a run's outputs as one set.
 #include "commit.h"
 #include "generated_from.h"
-#include "journal.h"
 #include "line_buffer.h"
 #include "output_file.h"
-#include "staged_file.h"
 
 // Runs beside each other: the turns that they take, and what a run puts
 // right of what killed runs left.

@@ -1,16 +1,16 @@
 #include "generated_from.h"
 
-#include "output_file.h"
+#include "line_buffer.h"
 
 namespace frame {
 
-void write_generated_from(OutputFile& file, std::string_view input,
+void write_generated_from(LineBuffer& out, std::string_view input,
                           std::string_view label) {
-  file.write("// Generated from ");
-  file.write(input);
-  file.write(" by ");
-  file.write(label);
-  file.write("\n");
+  out.write("// Generated from ");
+  out.write(input);
+  out.write(" by ");
+  out.write(label);
+  out.write("\n");
 }
 
 }  // namespace frame

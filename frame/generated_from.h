@@ -5,10 +5,10 @@
 
 namespace frame {
 
-class OutputFile;
+class LineBuffer;
 
 // "// Generated from INPUT by LABEL" and its line end.
-void write_generated_from(OutputFile& file, std::string_view input,
+void write_generated_from(LineBuffer& out, std::string_view input,
                           std::string_view label);
 
 }  // namespace frame

@@ -39,7 +39,7 @@ std::string open_over_earlier(frame::OutputFile& out, const TempDir& dir,
                               std::string_view text) {
   const std::string target = earlier_target(dir);
   EXPECT_TRUE(out.open(target));
-  out.write(text);
+  out.buffer().write(text);
   return target;
 }
 
@@ -48,7 +48,7 @@ TEST(OutputFile, WritesCrLfForEveryLineFeedAndReplacesTheTarget) {
   frame::OutputFile out;
   const std::string target = open_over_earlier(out, dir, "one\ntwo\r\n\nthree");
   const std::string big(200000, 'b');
-  out.write(big);
+  out.buffer().write(big);
   EXPECT_EQ(read_file(target), "earlier\n");  // untouched until commit
   ASSERT_TRUE(out.finish());
   ASSERT_EQ(frame::commit({&out}).failed, nullptr);
@@ -84,8 +84,8 @@ TEST(OutputFile, TwoAtOnceForOneTargetGetTheirOwnTemporaries) {
   frame::OutputFile a, b;
   ASSERT_TRUE(a.open(target));
   ASSERT_TRUE(b.open(target));
-  a.write("a");
-  b.write("b");
+  a.buffer().write("a");
+  b.buffer().write("b");
   ASSERT_TRUE(a.finish() && b.finish() && !frame::commit({&a}).failed &&
               !frame::commit({&b}).failed);
   EXPECT_EQ(read_file(target), "b");
@@ -111,7 +111,7 @@ TEST(OutputFile, AnOutputThatCannotBeRegisteredFailsToOpen) {
 void replace(const std::string& target, const std::string& text) {
   frame::OutputFile out;
   ASSERT_TRUE(out.open(target));
-  out.write(text);
+  out.buffer().write(text);
   ASSERT_TRUE(out.finish());
   ASSERT_EQ(frame::commit({&out}).failed, nullptr);
 }
@@ -207,7 +207,7 @@ class FileSizeLimit {
 // so that a run stops at it, whether it flushes the buffer or goes past
 // it; the target keeps its earlier content.
 TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
-  static constexpr std::size_t kBuffer = frame::OutputFile::kBufferSize;
+  static constexpr std::size_t kBuffer = frame::LineBuffer::kBufferSize;
   const struct {
     const char* name;
     void (*write)(frame::OutputFile&);
@@ -217,11 +217,12 @@ TEST(OutputFile, AWriteTakenInPartFailsAtOnce) {
       {"buffered",
        [](frame::OutputFile& out) {
          const std::string piece(1000, 'p');
-         for (std::size_t i = 0; i < kBuffer * 9 / 4000; ++i) out.put(piece);
+         for (std::size_t i = 0; i < kBuffer * 9 / 4000; ++i)
+           out.buffer().put(piece);
        }},
       {"past the buffer",
        [](frame::OutputFile& out) {
-         out.write(std::string(kBuffer * 9 / 4, 'b'));
+         out.buffer().write(std::string(kBuffer * 9 / 4, 'b'));
        }},
   };
   for (const auto& c : cases) {

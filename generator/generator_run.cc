@@ -26,8 +26,8 @@ class GeneratorRun {
       : invocation_(reporter.invocation()),
         settings_(settings),
         reporter_(reporter),
-        script_(script_file_),
-        maps_(fkeys_file_, numpad_file_, settings.html) {}
+        script_(script_file_.buffer()),
+        maps_(fkeys_file_.buffer(), numpad_file_.buffer(), settings.html) {}
 
   // True when the whole run succeeded.
   bool run();

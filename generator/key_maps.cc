@@ -84,7 +84,7 @@ void KeyMaps::comment(std::string_view line) {
 // quotes on one line. The break and the code are moved as whole blocks, T
 // in fixed-size moves. In line, since every entry writes two: the calls
 // cost more than the lines' own copies.
-[[gnu::always_inline]] inline void KeyMaps::write_entry(frame::OutputFile& map,
+[[gnu::always_inline]] inline void KeyMaps::write_entry(frame::LineBuffer& map,
                                                         const KeyCode& code,
                                                         frame::PaddedText t) {
   constexpr std::size_t kMax = sizeof kBreakBlock + sizeof code.block() +
@@ -113,7 +113,7 @@ void KeyMaps::entry(const KeyCode& fkey, const KeyCode& numpad,
 
 // The same in HTML with T escaped, in room for every byte of T as the
 // longest entity.
-void KeyMaps::write_escaped_entry(frame::OutputFile& map, const KeyCode& code,
+void KeyMaps::write_escaped_entry(frame::LineBuffer& map, const KeyCode& code,
                                   frame::PaddedText t) {
   constexpr std::size_t kMax =
       kBreak.size() + sizeof code.block() + kColon.size() +

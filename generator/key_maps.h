@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "frame/output_file.h"
+#include "frame/line_buffer.h"
 #include "frame/padded_text.h"
 #include "key_codes.h"
 
@@ -15,7 +15,7 @@ namespace tolvane {
 
 class KeyMaps {
  public:
-  KeyMaps(frame::OutputFile& fkeys, frame::OutputFile& numpad, bool html)
+  KeyMaps(frame::LineBuffer& fkeys, frame::LineBuffer& numpad, bool html)
       : fkeys_(fkeys), numpad_(numpad), html_(html) {}
 
   // The generated-from line and the explanation, and in HTML the page's
@@ -39,13 +39,13 @@ class KeyMaps {
   static void show(std::string_view text, Shown how, Out out);
   void write_to_both(std::string_view text);
   void write_generated_from(std::string_view definition);
-  void write_entry(frame::OutputFile& map, const KeyCode& code,
+  void write_entry(frame::LineBuffer& map, const KeyCode& code,
                    frame::PaddedText t);
-  void write_escaped_entry(frame::OutputFile& map, const KeyCode& code,
+  void write_escaped_entry(frame::LineBuffer& map, const KeyCode& code,
                            frame::PaddedText t);
 
-  frame::OutputFile& fkeys_;
-  frame::OutputFile& numpad_;
+  frame::LineBuffer& fkeys_;
+  frame::LineBuffer& numpad_;
   bool html_;
 };
 

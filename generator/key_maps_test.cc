@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/commit.h"
 #include "html_text.h"
 #include "testing/generator_fixture.h"
 
@@ -159,22 +158,17 @@ TEST(KeyMaps, TheLongestEntriesAreWrittenWhole) {
   std::string escaped;
   for (char c : t) escaped += entity(c);
   for (bool html : {false, true}) {
-    test_support::TempDir dir;
-    frame::OutputFile fkeys, numpad;
-    ASSERT_TRUE(fkeys.open(dir.file("fkeys")) &&
-                numpad.open(dir.file("numpad")));
-    KeyMaps maps(fkeys, numpad, html);
+    test_support::Written fkeys, numpad;
+    KeyMaps maps(fkeys.buffer(), numpad.buffer(), html);
     maps.entry(fkey_code(0), numpad_code(0), test_support::Padded("a"));
     maps.entry(fkey_code(1), numpad_code(1), test_support::Padded(t));
     maps.entry(fkey_code(2), numpad_code(2), test_support::Padded("b"));
-    ASSERT_TRUE(fkeys.finish() && numpad.finish() &&
-                frame::commit({&fkeys, &numpad}).failed == nullptr);
     const std::string br = html ? "<BR>" : "";
     const std::string shown = html ? escaped : t;
-    EXPECT_EQ(test_support::read_file(dir.file("fkeys")),
+    EXPECT_EQ(fkeys.text(),
               br + "1: a\r\n" + br + "2: " + shown + "\r\n" + br + "3: b\r\n")
         << html;
-    EXPECT_EQ(test_support::read_file(dir.file("numpad")),
+    EXPECT_EQ(numpad.text(),
               br + "0: a\r\n" + br + "1: " + shown + "\r\n" + br + "2: b\r\n")
         << html;
   }
@@ -205,7 +199,7 @@ TEST(KeyMaps, HtmlEntriesFullOfMarkupOverManyBuffers) {
     numpad += "<BR>" + std::string(numpad_code(i).view()) + ": " + escaped(t) +
               "\r\n";
   }
-  ASSERT_GT(fkeys.size(), 40 * frame::OutputFile::kBufferSize);
+  ASSERT_GT(fkeys.size(), 40 * frame::LineBuffer::kBufferSize);
   auto fixture = generator_fixture();
   ASSERT_EQ(fixture.run(definitions, {"-html"}).outcome.status, 0);
   const auto body = [](const std::string& map) {

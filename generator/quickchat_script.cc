@@ -6,8 +6,8 @@
 namespace tolvane {
 
 void QuickchatScript::preamble(std::string_view definition) {
-  frame::write_generated_from(file_, definition, kLabel);
-  file_.write("\n");
+  frame::write_generated_from(out_, definition, kLabel);
+  out_.write("\n");
 }
 
 void QuickchatScript::assignment(const KeyCode& number, frame::PaddedText t,
@@ -21,7 +21,7 @@ void QuickchatScript::assignment(const KeyCode& number, frame::PaddedText t,
                                kW.size() + kEnd.size() +
                                2 * frame::kMaxPaddedSize;
   const std::size_t size = number.view().size();
-  frame::LineBuilder<kMax> line(file_);
+  frame::LineBuilder<kMax> line(out_);
   line.put(kT);
   line.put_block(number.block(), size);
   line.put(kOpen);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "frame/output_file.h"
+#include "frame/line_buffer.h"
 #include "frame/padded_text.h"
 #include "key_codes.h"
 
@@ -12,13 +12,13 @@ namespace tolvane {
 
 class QuickchatScript {
  public:
-  explicit QuickchatScript(frame::OutputFile& file) : file_(file) {}
+  explicit QuickchatScript(frame::LineBuffer& out) : out_(out) {}
 
   // "// Generated from DEFINITION by Tolvane v3", then an empty line.
   void preamble(std::string_view definition);
 
   // A line of the header configuration file, unchanged.
-  void header_line(std::string_view line) { file_.write(line); }
+  void header_line(std::string_view line) { out_.write(line); }
 
   // $qcT[INDEX]="T"; $qcW[INDEX]="W"; with the index given as its numpad
   // code, the decimal number.
@@ -26,7 +26,7 @@ class QuickchatScript {
                   frame::PaddedText w);
 
  private:
-  frame::OutputFile& file_;
+  frame::LineBuffer& out_;
 };
 
 }  // namespace tolvane

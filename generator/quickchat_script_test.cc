@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "frame/commit.h"
 #include "testing/test_support.h"
 
 namespace tolvane {
@@ -13,16 +12,13 @@ namespace {
 // The index is written twice per line, after other writes; its text must
 // stay valid all the way through (the sanitizer build checks that).
 TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
-  test_support::TempDir dir;
-  frame::OutputFile file;
-  ASSERT_TRUE(file.open(dir.file("quickchat.cs")));
-  QuickchatScript script(file);
+  test_support::Written file;
+  QuickchatScript script(file.buffer());
   using test_support::Padded;
   script.assignment(numpad_code(0), Padded("a"), Padded("b"));
   script.assignment(numpad_code(-2147483647 - 1), Padded(""), Padded(""));
   script.assignment(numpad_code(2147483647), Padded("T"), Padded("W"));
-  ASSERT_TRUE(file.finish() && frame::commit({&file}).failed == nullptr);
-  EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
+  EXPECT_EQ(file.text(),
             "$qcT[0]=\"a\"; $qcW[0]=\"b\";\r\n"
             "$qcT[-2147483648]=\"\"; $qcW[-2147483648]=\"\";\r\n"
             "$qcT[2147483647]=\"T\"; $qcW[2147483647]=\"W\";\r\n");
@@ -31,18 +27,15 @@ TEST(QuickchatScript, AssignmentsCarryTheirIndexTwice) {
 // T and W as long as padded text may be, both of them, are built in the
 // buffer whole, between short lines.
 TEST(QuickchatScript, TheLongestAssignmentsAreWrittenWhole) {
-  test_support::TempDir dir;
-  frame::OutputFile file;
-  ASSERT_TRUE(file.open(dir.file("quickchat.cs")));
-  QuickchatScript script(file);
+  test_support::Written file;
+  QuickchatScript script(file.buffer());
   using test_support::Padded;
   const std::string t(frame::kMaxPaddedSize, 't'),
       w(frame::kMaxPaddedSize, 'w');
   script.assignment(numpad_code(1), Padded("a"), Padded("b"));
   script.assignment(numpad_code(2), Padded(t), Padded(w));
   script.assignment(numpad_code(3), Padded("c"), Padded("d"));
-  ASSERT_TRUE(file.finish() && frame::commit({&file}).failed == nullptr);
-  EXPECT_EQ(test_support::read_file(dir.file("quickchat.cs")),
+  EXPECT_EQ(file.text(),
             "$qcT[1]=\"a\"; $qcW[1]=\"b\";\r\n"
             "$qcT[2]=\"" +
                 t + "\"; $qcW[2]=\"" + w +

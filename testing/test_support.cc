@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -179,6 +180,28 @@ RunResult run_program(RunFunction run, const std::vector<std::string>& args) {
   result.out = out.str();
   result.err = err.str();
   return result;
+}
+
+Written::Written() : stream_(std::fopen(dir_.file("written").c_str(), "w+b")) {
+  if (stream_ == nullptr) throw std::runtime_error("no stream to write to");
+  buffer_.attach(stream_);
+}
+
+Written::~Written() {
+  buffer_.attach(nullptr);
+  std::fclose(stream_);
+}
+
+std::string Written::text() {
+  buffer_.flush();
+  std::fflush(stream_);
+  std::rewind(stream_);
+  std::string text;
+  char block[4096];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, stream_)) > 0;)
+    text.append(block, n);
+  std::fseek(stream_, 0, SEEK_END);
+  return text;
 }
 
 Padded::Padded(std::string_view text, char padding) : size_(text.size()) {

@@ -1,6 +1,7 @@
 // Helpers for tests that run the programs in-process on real folders.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/line_buffer.h"
 #include "frame/padded_text.h"
 #include "frame/paths.h"
 #include "frame/run.h"
@@ -49,6 +51,25 @@ class InFolder {
 
  private:
   std::filesystem::path before_;
+};
+
+// A line buffer on a stream of its own, for a writer tested without an
+// output file or a commit, and what was written to it.
+class Written {
+ public:
+  Written();
+  ~Written();
+  Written(const Written&) = delete;
+  Written& operator=(const Written&) = delete;
+
+  frame::LineBuffer& buffer() { return buffer_; }
+  // All that was written, flushed first.
+  std::string text();
+
+ private:
+  TempDir dir_;
+  std::FILE* stream_;
+  frame::LineBuffer buffer_;
 };
 
 // A copy of `text` followed by frame::kPadding bytes of `padding`, as a
