@@ -92,6 +92,7 @@ bool SetCommit::undo() {
 }
 
 void SetCommit::drop_set_aside() {
+  sync_folders();
   for (StagedFile* file : files_) {
     const std::string earlier = file->set_aside_as();
     // Where no new file took the target's place, the set-aside file is

@@ -35,7 +35,7 @@ class SetCommit {
   // bear another token than the set's first, so that from the first mark
   // on every mark bears the set's token), the marks synced, then
   // file by file the earlier target set aside and the new file put in
-  // place, and the set-aside files dropped. Returns the file that
+  // place, synced, and the set-aside files dropped. Returns the file that
   // a step failed on, and then stops there, or nullptr when all are in
   // place; set-aside files that could not be removed are problems only.
   StagedFile* forward();
@@ -51,9 +51,8 @@ class SetCommit {
 
   // A set whose new files are all in place or gone, with set-aside files
   // left: each goes where its target is there, and comes back where it
-  // is missing. No sync is needed first: a cut that keeps a removal and
-  // loses the rename that put a new file in place leaves that file's
-  // ".new" beside it, and so a set that still goes forward.
+  // is missing. Synced first, so that nothing is removed before the
+  // targets that it kept are on disk.
   void drop_set_aside();
 
   // What to tell: earlier targets not put back, set-aside files not
