@@ -45,7 +45,7 @@ import shutil
 import sys
 import tempfile
 
-from runs import FOLDERS, NO_PAUSE, OWNER, read, run, unpaused
+from runs import FOLDERS, NO_PAUSE, OWNER, copy_host, read, run, unpaused
 
 BLOCK = 4096
 TOOL_FILES = ("Tolvane", "Brimmet", "Tolvane.cs")
@@ -108,13 +108,6 @@ def make_template(work, tool_dir, program):
     return host
 
 
-def copy_host(template, where, program):
-    shutil.copytree(template, where, symlinks=True)
-    for output in program.outputs:
-        shutil.chown(os.path.join(where, output), *OWNER)
-    return where
-
-
 # What strace records of a run: every call on a file or a descriptor, the
 # paths and descriptors resolved; the closing pause skipped.
 RECORD = ["strace", "-f", "-qq", "-y", "-yy", "-s", "0", "-e",
@@ -134,7 +127,7 @@ def recorded(host, program, stem, trace, injected=()):
 
 def outcome(work, template, program):
     """The new outputs of a normal run, and its record under strace."""
-    host = copy_host(template, os.path.join(work, "trace"), program)
+    host = copy_host(template, os.path.join(work, "trace"))
     result, lines = recorded(host, program, "new",
                              os.path.join(work, "trace.txt"))
     if result.returncode != 0:
@@ -165,8 +158,7 @@ def two_runs(work, template, program, old, label, injected, points):
     record: the records of all points."""
     def one(point):
         name, k = point
-        host = copy_host(template, os.path.join(work, "two-%s-%d" % point),
-                         program)
+        host = copy_host(template, os.path.join(work, "two-%s-%d" % point))
         trace = host + ".txt"
         first, lines = recorded(host, program, "new", trace, list(injected) + [
             "-e", "inject=%s:signal=KILL:when=%d" % (name, k)])
@@ -597,7 +589,7 @@ def records(work, template, program, old, lines):
         counted(lines, COMMIT_CALLS)), False))
     if len(program.outputs) > 1:
         failing = ["-e", "inject=rename:error=EIO:when=3"]
-        host = copy_host(template, os.path.join(work, "failing"), program)
+        host = copy_host(template, os.path.join(work, "failing"))
         _, failed = recorded(host, program, "new", host + ".txt", failing)
         shutil.rmtree(host)
         at = next(i for i, l in enumerate(failed)
