@@ -175,15 +175,8 @@ void Recovery::settle(EndedRun& run) {
   SetCommit set(files, run.token, folders_);
   set.sync_folders();
   if (!run.has_new && !run.has_old) {
-    for (StagedFile* file : files) {
-      const std::string path = file->current_path();
-      file->discard();
-      if (file->stage() != StagedFile::Stage::kGone && os::exists(path))
-        not_removed(path);
-    }
-    return;
-  }
-  if (run.has_new) {
+    set.discard();
+  } else if (run.has_new) {
     if (StagedFile* failed = set.forward()) {
       cannot_settle(failed->current_path());
       for (StagedFile* file : files) file->leave_for_next_run();

@@ -76,11 +76,16 @@ bool SetCommit::undo() {
           {Problem::Kind::kCannotPutBack, file->target(), earlier});
   }
   sync_folders();
+  if (all_back) {
+    discard();
+  } else {
+    for (StagedFile* file : files_) file->leave_for_next_run();
+  }
+  return all_back;
+}
+
+void SetCommit::discard() {
   for (StagedFile* file : files_) {
-    if (!all_back) {
-      file->leave_for_next_run();
-      continue;
-    }
     const std::string path = file->current_path();
     const bool held = file->stage() != StagedFile::Stage::kGone &&
                       file->stage() != StagedFile::Stage::kPlaced;
@@ -88,7 +93,6 @@ bool SetCommit::undo() {
     if (held && file->stage() != StagedFile::Stage::kGone && os::exists(path))
       problems_.push_back({Problem::Kind::kCannotRemove, path});
   }
-  return all_back;
 }
 
 void SetCommit::drop_set_aside() {

@@ -49,6 +49,10 @@ class SetCommit {
   // mark by which the next run puts it back. True when all are back.
   bool undo();
 
+  // Removes every new file that is not in place; one that stays is a
+  // problem.
+  void discard();
+
   // A set whose new files are all in place or gone, with set-aside files
   // left: each goes where its target is there, and comes back where it
   // is missing. Synced first, so that nothing is removed before the
