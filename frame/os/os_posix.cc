@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "seam.h"
+#include "system_file_calls.h"
 #include "temporaries.h"
 
 namespace frame::os {
@@ -103,36 +103,6 @@ sigset_t held_mask;  // the signal mask from before the hold
 int hold_depth = 0;
 
 }  // namespace
-
-// The system's own calls of the table of seam.h. The operations of os.h
-// reach them through the table, and these call one another directly, so
-// that each operation is one call of the table.
-struct SystemFileCalls {
-  static std::FILE* create(HeldFile& file, const std::string& path);
-  static bool rename_held(HeldFile& file, const std::string& to, bool replace);
-  static bool remove_held(HeldFile& file);
-  static bool replace_file(const std::string& source,
-                           const std::string& target);
-  static bool rename_exclusively(const std::string& source,
-                                 const std::string& target);
-  static Linked link_file(const std::string& source, const std::string& target);
-  static bool remove_file(const std::string& path);
-  static bool sync_file(std::FILE* file);
-  static void sync_folder(const std::string& folder);
-};
-
-constexpr FileCalls kSystemFileCalls = {
-    SystemFileCalls::create,
-    SystemFileCalls::rename_held,
-    SystemFileCalls::remove_held,
-    SystemFileCalls::replace_file,
-    SystemFileCalls::rename_exclusively,
-    SystemFileCalls::link_file,
-    SystemFileCalls::remove_file,
-    SystemFileCalls::sync_file,
-    SystemFileCalls::sync_folder,
-};
-constinit FileCalls file_calls = kSystemFileCalls;
 
 void sleep_ms(unsigned ms) {
   timespec left{static_cast<time_t>(ms / 1000),

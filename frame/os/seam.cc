@@ -1,9 +1,24 @@
-// The operations of os.h that change files, each one call through the
-// table of seam.h. The system's own calls, and the table that starts out
-// with them, are in os_posix.cc and os_win32.cc.
+// The table of seam.h, which starts out with the system's own calls
+// (system_file_calls.h, defined in os_posix.cc and os_win32.cc), and the
+// operations of os.h that change files, each one call through it.
 #include "seam.h"
 
+#include "system_file_calls.h"
+
 namespace frame::os {
+
+constexpr FileCalls kSystemFileCalls = {
+    SystemFileCalls::create,
+    SystemFileCalls::rename_held,
+    SystemFileCalls::remove_held,
+    SystemFileCalls::replace_file,
+    SystemFileCalls::rename_exclusively,
+    SystemFileCalls::link_file,
+    SystemFileCalls::remove_file,
+    SystemFileCalls::sync_file,
+    SystemFileCalls::sync_folder,
+};
+constinit FileCalls file_calls = kSystemFileCalls;
 
 std::FILE* HeldFile::create(const std::string& path) {
   return file_calls.create(*this, path);
